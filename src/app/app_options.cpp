@@ -1,0 +1,88 @@
+#include "app/app_options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <regex>
+
+namespace Orbelle {
+namespace {
+
+constexpr const char* kNotYet = " (not available yet)";
+
+bool ParseScreen(const std::string& text, AppOptions& options) {
+    static const std::regex pattern(R"(^(\d{2,5})x(\d{2,5})$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, pattern)) {
+        return false;
+    }
+    options.screenWidth = std::stoi(m[1]);
+    options.screenHeight = std::stoi(m[2]);
+    return options.screenWidth > 0 && options.screenHeight > 0;
+}
+
+}  // namespace
+
+ParseOutcome ParseAppOptions(int argc, char** argv) {
+    AppOptions options;
+    CLI::App cli{"Orbelle: join every pair of same-coloured end points and cover the board."};
+    cli.get_formatter()->column_width(34);
+    std::string script, level, content, data, screenshot, screen, now, backend = "embedded";
+    uint64_t seed = 0;
+    int64_t frames = 0;
+    double frameDt = options.frameDt;
+
+    cli.add_flag("--headless", options.headless, "Run without a window (tests, scripts, screenshots)");
+    auto* scriptOpt = cli.add_option("--script", script,
+                                     std::string("Play a script against the game, FILE or - for stdin") + kNotYet);
+    auto* levelOpt = cli.add_option("--level", level,
+                                    std::string("Start on the game screen with this level file") + kNotYet);
+    auto* contentOpt = cli.add_option("--content", content,
+                                      std::string("Lay DIR over the installed content folder") + kNotYet);
+    auto* dataOpt = cli.add_option("--data", data, "Persistent data folder (save file, preferences)");
+    auto* backendOpt = cli.add_option("--backend", backend,
+                                      std::string("Rewards backend: embedded or a URL") + kNotYet);
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed every random source so runs repeat exactly");
+    auto* shotOpt = cli.add_option("--screenshot", screenshot,
+                                   std::string("After the run, render the last frame to a PNG") + kNotYet);
+    auto* screenOpt = cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1080x1920)");
+    cli.add_option("--frame-dt", frameDt, "Headless frame length in seconds (default 1/60)")
+        ->check(CLI::PositiveNumber);
+    auto* nowOpt = cli.add_option("--now", now, "Start the device clock at this ISO 8601 instant");
+    auto* framesOpt = cli.add_option("--frames", frames, "Headless: run N frames, then quit")
+                          ->check(CLI::NonNegativeNumber);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return {std::nullopt, code == 0 ? 0 : 2};
+    }
+
+    for (auto* unbuilt : {scriptOpt, levelOpt, contentOpt, backendOpt, shotOpt}) {
+        if (unbuilt->count() > 0) {
+            std::cerr << "orbelle: " << unbuilt->get_name() << " is not available yet\n";
+            return {std::nullopt, 2};
+        }
+    }
+    if (screenOpt->count() > 0 && !ParseScreen(screen, options)) {
+        std::cerr << "orbelle: --screen wants WxH, for example 1080x1920, got " << screen << "\n";
+        return {std::nullopt, 2};
+    }
+    if (dataOpt->count() > 0) {
+        options.dataDir = data;
+    }
+    if (seedOpt->count() > 0) {
+        options.seed = seed;
+    }
+    if (nowOpt->count() > 0) {
+        options.now = now;
+    }
+    if (framesOpt->count() > 0) {
+        options.frames = frames;
+    }
+    options.frameDt = frameDt;
+    options.backend = backend;
+    return {options, 0};
+}
+
+}  // namespace Orbelle

@@ -1,0 +1,50 @@
+// One run of the game: its services, its scene and the scene's content, from start to teardown.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "app/app_options.h"
+#include "engine/device.h"
+#include "engine/device_clock.h"
+#include "engine/files.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/services.h"
+
+namespace Orbelle {
+
+class GameApp {
+public:
+    // `device` outlives the app (the platform owns it).
+    GameApp(const AppOptions& options, Engine::Device& device, std::filesystem::path dataFolder);
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    // Builds the scene; false (with the reason logged) when the game cannot start.
+    bool Start();
+    // Runs one frame of `seconds` (the device clock follows game time when it is manual).
+    void RunFrame(double seconds);
+    void Pause(bool paused);
+    // The normal end: teardown hooks run, the save and the preferences are written.
+    void Teardown();
+
+    bool QuitRequested() const { return device.IsQuitRequested(); }
+    Engine::Scene& GetScene() { return *scene; }
+    Engine::Services& GetServices() { return services; }
+
+private:
+    AppOptions options;
+    Engine::Device& device;
+    Engine::Files files;
+    std::unique_ptr<Engine::FilePreferenceStore> prefs;
+    Engine::RandomSource random;
+    std::unique_ptr<Engine::DeviceClock> deviceClock;
+    Engine::ManualDeviceClock* manualClock = nullptr;
+    Engine::Services services;
+    std::unique_ptr<Engine::Scene> scene;
+};
+
+}  // namespace Orbelle

@@ -1,0 +1,71 @@
+// Device services beyond the clock: identity, the browser, sharing, the back key, quitting, and
+// the screen's size and safe area.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/math_types.h"
+
+namespace Engine {
+
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // A stable identifier of this installation.
+    virtual std::string UniqueId() const = 0;
+    virtual void OpenUrl(const std::string& url) = 0;
+    virtual void ShareText(const std::string& text) = 0;
+    virtual void SetClipboard(const std::string& text) = 0;
+    virtual std::string Clipboard() const = 0;
+    // The URL the app was launched with; empty when none.
+    virtual std::string LaunchUrl() const = 0;
+
+    // Asks the app to end its frame loop after the current frame (teardown then runs).
+    virtual void Quit() = 0;
+    virtual bool IsQuitRequested() const = 0;
+
+    // The screen in pixels.
+    virtual Vector2 ScreenSize() const = 0;
+    // The part of the screen free of notches and bars, in screen pixels with y measured down from
+    // the top edge (x, y is the top-left corner).
+    virtual Rect SafeArea() const = 0;
+};
+
+// A device for headless runs and tests: every request is recorded, nothing leaves the process.
+class RecordingDevice : public Device {
+public:
+    RecordingDevice(Vector2 screenSize, std::string uniqueId = "headless-device");
+
+    std::string UniqueId() const override { return uniqueId; }
+    void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
+    void ShareText(const std::string& text) override { sharedTexts.push_back(text); }
+    void SetClipboard(const std::string& text) override { clipboard = text; }
+    std::string Clipboard() const override { return clipboard; }
+    std::string LaunchUrl() const override { return launchUrl; }
+    void Quit() override { quitRequested = true; }
+    bool IsQuitRequested() const override { return quitRequested; }
+    Vector2 ScreenSize() const override { return screenSize; }
+    Rect SafeArea() const override { return safeArea; }
+
+    void SetScreen(Vector2 size, Rect safe) {
+        screenSize = size;
+        safeArea = safe;
+    }
+    void SetLaunchUrl(std::string url) { launchUrl = std::move(url); }
+
+    std::vector<std::string> openedUrls;
+    std::vector<std::string> sharedTexts;
+
+private:
+    Vector2 screenSize;
+    Rect safeArea;
+    std::string uniqueId;
+    std::string clipboard;
+    std::string launchUrl;
+    bool quitRequested = false;
+};
+
+}  // namespace Engine

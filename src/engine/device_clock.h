@@ -1,0 +1,41 @@
+// The device's wall clock, a service so tests and scripts can set it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace Engine {
+
+using WallTime = std::chrono::system_clock::time_point;
+
+class DeviceClock {
+public:
+    virtual ~DeviceClock() = default;
+    virtual WallTime Now() const = 0;
+};
+
+// The real clock of the machine.
+class SystemDeviceClock : public DeviceClock {
+public:
+    WallTime Now() const override;
+};
+
+// A clock that moves only when told: set it, or advance it (for example with game time).
+class ManualDeviceClock : public DeviceClock {
+public:
+    explicit ManualDeviceClock(WallTime start) : now(start) {}
+    WallTime Now() const override { return now; }
+    void Set(WallTime time) { now = time; }
+    void Advance(std::chrono::microseconds by) { now += by; }
+
+private:
+    WallTime now;
+};
+
+// "2026-12-23T10:00:00Z" (also with fractions, an offset such as +02:00, or no zone = UTC).
+std::optional<WallTime> ParseIso8601(const std::string& text);
+// UTC, compact and safe in file names: "20261223T100000Z".
+std::string UtcTimestamp(WallTime time);
+
+}  // namespace Engine

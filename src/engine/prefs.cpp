@@ -1,0 +1,132 @@
+#include "engine/prefs.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace Engine {
+
+FilePreferenceStore::FilePreferenceStore(std::filesystem::path file, const std::string& utcTimestamp)
+    : path(std::move(file)) {
+    Load(utcTimestamp);
+}
+
+void FilePreferenceStore::Load(const std::string& utcTimestamp) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return;
+    }
+    std::string error;
+    auto text = ReadWholeFile(path, &error);
+    std::string problem;
+    nlohmann::json parsed;
+    if (!text) {
+        problem = error;
+    } else {
+        parsed = nlohmann::json::parse(*text, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object()) {
+            problem = "not a JSON object";
+        } else {
+            for (const auto& [key, value] : parsed.items()) {
+                bool isInt = value.is_number_integer() &&
+                             value.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                             value.get<int64_t>() <= std::numeric_limits<int>::max();
+                if (!isInt && !value.is_string()) {
+                    problem = "the value of \"" + key + "\" is neither a 32-bit integer nor a string";
+                    break;
+                }
+            }
+        }
+    }
+    if (problem.empty()) {
+        for (const auto& [key, value] : parsed.items()) {
+            if (value.is_string()) {
+                values[key] = value.get<std::string>();
+            } else {
+                values[key] = static_cast<int>(value.get<int64_t>());
+            }
+        }
+        return;
+    }
+    auto kept = MoveAsideCorrupt(path, utcTimestamp);
+    Log::Error("The preference store " + path.string() + " is corrupt (" + problem + "); " +
+               (kept ? "kept as " + kept->string() : std::string("left in place")) +
+               ", starting empty");
+    if (!kept) {
+        // It could not be moved aside: never write over it.
+        path += ".unsaved";
+    }
+}
+
+int FilePreferenceStore::GetInt(const std::string& key, int fallback) const {
+    auto it = values.find(key);
+    if (it == values.end() || !std::holds_alternative<int>(it->second)) {
+        return fallback;
+    }
+    return std::get<int>(it->second);
+}
+
+std::string FilePreferenceStore::GetString(const std::string& key, const std::string& fallback) const {
+    auto it = values.find(key);
+    if (it == values.end() || !std::holds_alternative<std::string>(it->second)) {
+        return fallback;
+    }
+    return std::get<std::string>(it->second);
+}
+
+void FilePreferenceStore::SetInt(const std::string& key, int value) {
+    values[key] = value;
+    dirty = true;
+}
+
+void FilePreferenceStore::SetString(const std::string& key, const std::string& value) {
+    values[key] = value;
+    dirty = true;
+}
+
+bool FilePreferenceStore::HasKey(const std::string& key) const { return values.count(key) > 0; }
+
+void FilePreferenceStore::DeleteKey(const std::string& key) {
+    dirty = values.erase(key) > 0 || dirty;
+}
+
+void FilePreferenceStore::DeleteAll() {
+    values.clear();
+    dirty = true;
+}
+
+bool FilePreferenceStore::Flush() {
+    if (!dirty) {
+        return true;
+    }
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [key, value] : values) {
+        if (std::holds_alternative<int>(value)) {
+            out[key] = std::get<int>(value);
+        } else {
+            out[key] = std::get<std::string>(value);
+        }
+    }
+    std::string error;
+    if (!WriteWholeFileAtomic(path, out.dump(2) + "\n", &error)) {
+        Log::Error("Cannot write the preference store: " + error);
+        return false;
+    }
+    dirty = false;
+    return true;
+}
+
+std::optional<std::string> FilePreferenceStore::ValueText(const std::string& key) const {
+    auto it = values.find(key);
+    if (it == values.end()) {
+        return std::nullopt;
+    }
+    if (std::holds_alternative<int>(it->second)) {
+        return std::to_string(std::get<int>(it->second));
+    }
+    return std::get<std::string>(it->second);
+}
+
+}  // namespace Engine

@@ -1,0 +1,267 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/services.h"
+
+namespace Engine {
+namespace {
+Scene* currentScene = nullptr;
+}
+
+Scene::Scene(Services& sceneServices) : services(sceneServices) {
+    previousCurrent = currentScene;
+    currentScene = this;
+}
+
+Scene::~Scene() {
+    // No hooks here: a dropped app (or a test) frees its objects silently.
+    routines.StopAll();
+    ordered.clear();
+    roots.clear();
+    if (currentScene == this) {
+        currentScene = previousCurrent;
+    }
+}
+
+Scene* Scene::Current() { return currentScene; }
+
+GameObject* Scene::Instantiate(std::unique_ptr<GameObject> tree, GameObject* parent) {
+    if (!tree) {
+        return nullptr;
+    }
+    if (parent) {
+        return parent->AddChild(std::move(tree));
+    }
+    GameObject* raw = tree.get();
+    roots.push_back(std::move(tree));
+    raw->JoinScene(this);
+    raw->RefreshActiveState();
+    return raw;
+}
+
+GameObject* Scene::Instantiate(const Template& makeTree, GameObject* parent) {
+    return makeTree ? Instantiate(makeTree(), parent) : nullptr;
+}
+
+GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+    return Instantiate(GameObject::Create(std::move(name)), parent);
+}
+
+void Scene::Register(Component* component) { ordered.push_back(component); }
+
+void Scene::Destroy(GameObject* object) {
+    if (object && object->scene) {
+        object->scene->RequestRemoval(object);
+    }
+}
+
+void Scene::Destroy(Component* component) {
+    if (component && component->GetScene()) {
+        component->GetScene()->RequestRemoval(component);
+    }
+}
+
+void Scene::RequestRemoval(GameObject* object) {
+    if (object->removed) {
+        return;
+    }
+    pendingObjects.emplace_back(object);
+    // Mark the whole subtree now: nothing in it may update or resume from here on.
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->removed = true;
+        for (auto& c : o->components) {
+            c->removed = true;
+            routines.StopAllOf(c.get());
+        }
+        for (auto& child : o->children) {
+            stack.push_back(child.get());
+        }
+    }
+}
+
+void Scene::RequestRemoval(Component* component) {
+    if (component->removed) {
+        return;
+    }
+    component->removed = true;
+    routines.StopAllOf(component);
+    pendingComponents.emplace_back(component);
+}
+
+void Scene::DontDestroyOnLoad(GameObject* root) {
+    if (root && root->parent == nullptr && !IsKeptOnLoad(root)) {
+        keptOnLoad.push_back(root);
+    }
+}
+
+bool Scene::IsKeptOnLoad(const GameObject* root) const {
+    return std::find(keptOnLoad.begin(), keptOnLoad.end(), root) != keptOnLoad.end();
+}
+
+void Scene::UnloadSceneObjects() {
+    std::vector<GameObject*> doomed;
+    for (auto& root : roots) {
+        if (!IsKeptOnLoad(root.get())) {
+            doomed.push_back(root.get());
+        }
+    }
+    for (GameObject* o : doomed) {
+        RequestRemoval(o);
+    }
+    ProcessRemovals();
+}
+
+void Scene::RunFrame(int64_t unscaledTicks) {
+    if (tornDown) {
+        return;
+    }
+    clock.Advance(unscaledTicks);
+    if (inputPhase) {
+        inputPhase();
+    }
+    RunStartPhase();
+    RunUpdatePhase();
+    routines.ResumeDue();
+    routines.ResumeEndOfFrame();
+    ProcessRemovals();
+    if (renderer) {
+        renderer(*this);
+    }
+}
+
+void Scene::RunStartPhase() {
+    // Components created by a Start also start this frame, so the size is re-read.
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        Component* c = ordered[i];
+        if (!c->removed && c->awoken && !c->started && c->IsActiveAndEnabled()) {
+            c->started = true;
+            c->Start();
+        }
+    }
+}
+
+void Scene::RunUpdatePhase() {
+    // Components that joined during this phase wait for their Start next frame.
+    size_t count = ordered.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = ordered[i];
+        if (c->started && !c->removed && c->IsActiveAndEnabled()) {
+            c->Update();
+        }
+    }
+}
+
+void Scene::NotifyDestroyed(GameObject* object) {
+    for (auto& c : object->components) {
+        if (!c->destroyed) {
+            DestroyComponentNow(c.get());
+        }
+    }
+    for (auto& child : object->children) {
+        NotifyDestroyed(child.get());
+    }
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+    c->removed = true;
+    c->destroyed = true;
+    routines.StopAllOf(c);
+    if (c->enableNotified) {
+        c->enableNotified = false;
+        c->OnDisable();
+    }
+    if (c->awoken) {
+        c->OnDestroy();
+    }
+    orderedDirty = true;
+}
+
+void Scene::DestroyNow(GameObject* object) {
+    NotifyDestroyed(object);
+    keptOnLoad.erase(std::remove(keptOnLoad.begin(), keptOnLoad.end(), object), keptOnLoad.end());
+    CompactOrdered();
+    std::unique_ptr<GameObject> owned = object->DetachFromParent();
+    // `owned` frees the subtree here.
+}
+
+void Scene::CompactOrdered() {
+    if (!orderedDirty) {
+        return;
+    }
+    ordered.erase(std::remove_if(ordered.begin(), ordered.end(),
+                                 [](const Component* c) { return c->destroyed; }),
+                  ordered.end());
+    orderedDirty = false;
+}
+
+void Scene::ProcessRemovals() {
+    // OnDestroy hooks may request further removals; keep going until none is left.
+    while (!pendingObjects.empty() || !pendingComponents.empty()) {
+        auto components = std::move(pendingComponents);
+        pendingComponents.clear();
+        for (auto& weak : components) {
+            Component* c = weak.Get();
+            if (!c || c->destroyed) {
+                continue;
+            }
+            DestroyComponentNow(c);
+            CompactOrdered();
+            GameObject* owner = c->gameObject;
+            auto& list = owner->components;
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [c](const auto& p) { return p.get() == c; }),
+                       list.end());
+        }
+        auto objects = std::move(pendingObjects);
+        pendingObjects.clear();
+        for (auto& weak : objects) {
+            if (GameObject* o = weak.Get()) {
+                DestroyNow(o);
+            }
+        }
+    }
+}
+
+void Scene::SendApplicationPause(bool paused) {
+    std::vector<Weak<Component>> targets(ordered.begin(), ordered.end());
+    for (auto& weak : targets) {
+        Component* c = weak.Get();
+        if (c && c->awoken && !c->removed) {
+            c->OnApplicationPause(paused);
+        }
+    }
+}
+
+void Scene::Teardown() {
+    if (tornDown) {
+        return;
+    }
+    tornDown = true;
+    std::vector<Weak<Component>> targets(ordered.begin(), ordered.end());
+    for (auto& weak : targets) {
+        Component* c = weak.Get();
+        if (c && c->awoken && !c->destroyed) {
+            c->OnApplicationQuit();
+        }
+    }
+    routines.StopAll();
+    targets.assign(ordered.begin(), ordered.end());
+    for (auto& weak : targets) {
+        Component* c = weak.Get();
+        if (c && !c->destroyed) {
+            DestroyComponentNow(c);
+        }
+    }
+    pendingObjects.clear();
+    pendingComponents.clear();
+    ordered.clear();
+    keptOnLoad.clear();
+    roots.clear();
+}
+
+}  // namespace Engine

@@ -1,0 +1,21 @@
+// The platform services a scene's components reach through GetServices(); app/ wires one
+// implementation of each. A pointer is null only where a build has no such service.
+#pragma once
+
+namespace Engine {
+
+class Files;
+class PreferenceStore;
+class RandomSource;
+class DeviceClock;
+class Device;
+
+struct Services {
+    Files* files = nullptr;
+    PreferenceStore* prefs = nullptr;
+    RandomSource* random = nullptr;
+    DeviceClock* deviceClock = nullptr;
+    Device* device = nullptr;
+};
+
+}  // namespace Engine

@@ -1,0 +1,94 @@
+// Keeps clones of one template and hands them out and takes them back instead of creating and
+// destroying them. Clones live as long as the scene; the pool never shrinks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/scene.h"
+#include "engine/ui/canvas_group.h"
+
+namespace Tavik {
+
+class ObjectPool;
+
+// Added by the pool to every clone it makes.
+class PoolObject : public Engine::Component {
+public:
+    bool isInPool = false;
+    // The owning pool; null once the pool itself is gone.
+    ObjectPool* pool = nullptr;
+    // The clone's opacity group, for the CanvasGroup behaviour only.
+    Engine::CanvasGroup* canvasGroup = nullptr;
+};
+
+class ObjectPool {
+public:
+    enum class PoolBehaviour {
+        // A pooled clone is deactivated, a handed-out clone activated.
+        ActiveState = 0,
+        // The clone stays active; its opacity group hides it (alpha 0, no interaction, no input).
+        CanvasGroup = 1,
+    };
+
+    // Creates `initialSize` clones at once, each hidden under `parent`, in `scene`.
+    ObjectPool(Engine::Scene& scene, Engine::Template objectTemplate, int initialSize,
+               Engine::GameObject* parent, PoolBehaviour poolBehaviour);
+    ~ObjectPool();
+    ObjectPool(const ObjectPool&) = delete;
+    ObjectPool& operator=(const ObjectPool&) = delete;
+
+    // A new empty, inactive object `name` under `containerParent`: a home for pooled clones that
+    // keeps them invisible and out of layouts.
+    static Engine::GameObject* CreatePoolContainer(Engine::GameObject* containerParent,
+                                                   const std::string& name);
+
+    // Hands out the first pooled clone in creation order, cloning a new one when none is pooled
+    // (`instantiated` then true). With `parent` the clone is moved under it, keeping its local
+    // position and scale.
+    Engine::GameObject* GetObject();
+    Engine::GameObject* GetObject(bool& instantiated);
+    Engine::GameObject* GetObject(Engine::GameObject* newParent);
+    Engine::GameObject* GetObject(Engine::GameObject* newParent, bool& instantiated);
+
+    // The typed forms return the handed-out object's component of type C.
+    template <typename C>
+    C* GetObject() {
+        return GetObject()->GetComponent<C>();
+    }
+    template <typename C>
+    C* GetObject(bool& instantiated) {
+        return GetObject(instantiated)->GetComponent<C>();
+    }
+    template <typename C>
+    C* GetObject(Engine::GameObject* newParent) {
+        return GetObject(newParent)->GetComponent<C>();
+    }
+    template <typename C>
+    C* GetObject(Engine::GameObject* newParent, bool& instantiated) {
+        return GetObject(newParent, instantiated)->GetComponent<C>();
+    }
+
+    // Takes a clone back; an object no pool made is warned about and left where it is.
+    static void ReturnObjectToPool(Engine::GameObject* object);
+    void ReturnObjectToPool(PoolObject* poolObject);
+    // Returns every clone in creation order (pooled ones are only hidden again).
+    void ReturnAllObjectsToPool();
+
+    const std::vector<PoolObject*>& PoolObjects() const { return poolObjects; }
+    Engine::GameObject* Parent() const { return parent; }
+
+private:
+    PoolObject* CreateObject();
+    void Show(PoolObject* poolObject);
+    void Hide(PoolObject* poolObject);
+
+    Engine::Scene& scene;
+    Engine::Template objectTemplate;
+    std::vector<PoolObject*> poolObjects;
+    Engine::GameObject* parent;
+    PoolBehaviour poolBehaviour;
+};
+
+}  // namespace Tavik

@@ -1,0 +1,262 @@
+#include "puzzle/level_data.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "engine/log.h"
+
+namespace Tavik::Lintra {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool IsSpace(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// An int32 from a JSON number; none for floats, strings and values out of range.
+std::optional<int32_t> ToInt32(const Json& value) {
+    if (value.is_number_unsigned()) {
+        auto v = value.get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<int32_t>(v);
+    }
+    if (value.is_number_integer()) {
+        auto v = value.get<int64_t>();
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+            return std::nullopt;
+        }
+        return static_cast<int32_t>(v);
+    }
+    return std::nullopt;
+}
+
+std::string Describe(const Json& value) {
+    std::string text = value.dump();
+    return text.size() > 24 ? text.substr(0, 21) + "..." : text;
+}
+
+}  // namespace
+
+LevelData::LevelData(std::shared_ptr<Engine::TextAsset> file, std::string owningPackId,
+                     int32_t index)
+    : levelFile(std::move(file)), packId(std::move(owningPackId)), levelIndex(index) {
+    if (levelFile) {
+        assetName = levelFile->Name();
+    }
+}
+
+const std::string& LevelData::LevelFileText() {
+    if (levelFileText.empty() && levelFile) {
+        levelFileText = levelFile->ReadText().value_or(std::string());
+        levelFile.reset();
+    }
+    return levelFileText;
+}
+
+const std::optional<std::string>& LevelData::Id() {
+    ParseLevelId();
+    return id;
+}
+
+int32_t LevelData::GridRows() {
+    ParseLevelFile();
+    return gridRows;
+}
+
+int32_t LevelData::GridCols() {
+    ParseLevelFile();
+    return gridCols;
+}
+
+const std::optional<GridCellValues>& LevelData::GridCells() {
+    ParseLevelFile();
+    return gridCells;
+}
+
+const std::optional<LinePaths>& LevelData::LinePositions() {
+    ParseLevelFile();
+    return linePositions;
+}
+
+void LevelData::ParseLevelId() {
+    if (isIdParsed) {
+        return;
+    }
+    const std::string& text = LevelFileText();
+    size_t lineFeed = text.find('\n');
+    if (lineFeed != std::string::npos && lineFeed > 0) {
+        id = std::string(Trim(std::string_view(text).substr(0, lineFeed)));
+    }
+    isIdParsed = true;
+}
+
+void LevelData::FailBoard(const std::string& problem) {
+    boardError = problem;
+    gridRows = 0;
+    gridCols = 0;
+    gridCells.reset();
+    linePositions.reset();
+    Engine::Log::Error("Level " + (assetName.empty() ? std::string("(unnamed)") : assetName) + ": " +
+                       problem);
+}
+
+void LevelData::ParseLevelFile() {
+    if (isFileParsed) {
+        return;
+    }
+    isFileParsed = true;
+    const std::string& text = LevelFileText();
+    size_t lineFeed = text.find('\n');
+    if (lineFeed == std::string::npos) {
+        FailBoard("no line feed after the id line, so there is no board description");
+        return;
+    }
+    Json board = Json::parse(Trim(std::string_view(text).substr(lineFeed + 1)), nullptr, false);
+    if (board.is_discarded()) {
+        FailBoard("the board description is not valid JSON");
+        return;
+    }
+    if (!board.is_object()) {
+        FailBoard("the board description is not a JSON object");
+        return;
+    }
+    for (const char* key : {"rows", "cols", "cells", "line_coords"}) {
+        if (!board.contains(key)) {
+            FailBoard(std::string("missing key \"") + key + "\"");
+            return;
+        }
+    }
+    auto rows = ToInt32(board["rows"]);
+    auto cols = ToInt32(board["cols"]);
+    if (!rows || !cols) {
+        FailBoard(std::string("\"") + (rows ? "cols" : "rows") + "\" is not a 32-bit integer");
+        return;
+    }
+    if (*rows < 1 || *cols < 1) {
+        FailBoard("\"rows\" and \"cols\" must be at least 1");
+        return;
+    }
+    std::string error;
+    auto cells = ParseGridCells(board["cells"], error);
+    if (!cells) {
+        FailBoard(error);
+        return;
+    }
+    if (cells->size() < static_cast<size_t>(*rows)) {
+        FailBoard("\"cells\" has " + std::to_string(cells->size()) + " rows, fewer than \"rows\" (" +
+                  std::to_string(*rows) + ")");
+        return;
+    }
+    for (size_t r = 0; r < static_cast<size_t>(*rows); ++r) {
+        if ((*cells)[r].size() < static_cast<size_t>(*cols)) {
+            FailBoard("\"cells\" row " + std::to_string(r) + " has " +
+                      std::to_string((*cells)[r].size()) + " values, fewer than \"cols\" (" +
+                      std::to_string(*cols) + ")");
+            return;
+        }
+    }
+    auto lines = ParseLinePositions(board["line_coords"], error);
+    if (!lines) {
+        FailBoard(error);
+        return;
+    }
+    if (lines->empty()) {
+        FailBoard("\"line_coords\" holds no line");
+        return;
+    }
+    for (size_t i = 0; i < lines->size(); ++i) {
+        for (const CellPos& p : (*lines)[i]) {
+            if (p.row < 0 || p.row >= *rows || p.col < 0 || p.col >= *cols) {
+                FailBoard("line " + std::to_string(i) + " has cell (" + std::to_string(p.row) + ", " +
+                          std::to_string(p.col) + ") outside the grid");
+                return;
+            }
+        }
+    }
+    gridRows = *rows;
+    gridCols = *cols;
+    gridCells = std::move(cells);
+    linePositions = std::move(lines);
+}
+
+std::optional<GridCellValues> LevelData::ParseGridCells(const Json& array, std::string& error) {
+    if (!array.is_array()) {
+        error = "\"cells\" is not an array of arrays";
+        return std::nullopt;
+    }
+    GridCellValues cells;
+    cells.reserve(array.size());
+    for (size_t r = 0; r < array.size(); ++r) {
+        const Json& row = array[r];
+        if (!row.is_array()) {
+            error = "\"cells\" row " + std::to_string(r) + " is not an array";
+            return std::nullopt;
+        }
+        std::vector<int32_t>& values = cells.emplace_back();
+        values.reserve(row.size());
+        for (size_t c = 0; c < row.size(); ++c) {
+            auto value = ToInt32(row[c]);
+            if (!value) {
+                error = "\"cells\" row " + std::to_string(r) + " column " + std::to_string(c) +
+                        " is not a 32-bit integer: " + Describe(row[c]);
+                return std::nullopt;
+            }
+            values.push_back(*value);
+        }
+    }
+    return cells;
+}
+
+std::optional<LinePaths> LevelData::ParseLinePositions(const Json& array, std::string& error) {
+    if (!array.is_array()) {
+        error = "\"line_coords\" is not an array of arrays";
+        return std::nullopt;
+    }
+    LinePaths lines;
+    lines.reserve(array.size());
+    for (size_t i = 0; i < array.size(); ++i) {
+        const Json& coords = array[i];
+        if (!coords.is_array()) {
+            error = "line " + std::to_string(i) + " is not an array of numbers";
+            return std::nullopt;
+        }
+        if (coords.size() % 2 != 0) {
+            error = "line " + std::to_string(i) + " has an odd count of numbers (" +
+                    std::to_string(coords.size()) + "); coordinates come in row, column pairs";
+            return std::nullopt;
+        }
+        if (coords.size() < 4) {
+            error = "line " + std::to_string(i) + " has fewer than two cells";
+            return std::nullopt;
+        }
+        std::vector<CellPos>& path = lines.emplace_back();
+        path.reserve(coords.size() / 2);
+        for (size_t k = 0; k + 1 < coords.size(); k += 2) {
+            auto row = ToInt32(coords[k]);
+            auto col = ToInt32(coords[k + 1]);
+            if (!row || !col) {
+                error = "line " + std::to_string(i) + " number " + std::to_string(row ? k + 1 : k) +
+                        " is not a 32-bit integer: " + Describe(coords[row ? k + 1 : k]);
+                return std::nullopt;
+            }
+            path.emplace_back(*row, *col);
+        }
+    }
+    return lines;
+}
+
+}  // namespace Tavik::Lintra

@@ -1,0 +1,99 @@
+// One level file, read lazily in two independent steps: the id line, then the board description.
+//
+// File format: the first line is the level id (trimmed); everything after the first line feed,
+// trimmed, is a JSON object {"rows":R,"cols":C,"cells":[[...]...],"line_coords":[[r,c,r,c,...]...]}.
+//
+// Malformed files never crash and never lead to out-of-bounds reads. Each problem is logged once as
+// an error naming the level ("Level <asset>: <problem>") and the step concerned yields no result:
+//  - no line feed: no id, and no board;
+//  - a first character that is the line feed: no id; the board is read as usual;
+//  - the board text is not JSON, not an object, or lacks "rows", "cols", "cells" or "line_coords"
+//    with the right JSON type; a number that is not an integer or lies outside int32; "rows" or
+//    "cols" below 1; fewer than "rows" rows in "cells" or a row shorter than "cols"; no line; a
+//    coordinate array of odd length or of fewer than two cells; a path cell outside the grid:
+//    no board at all (GridRows() and GridCols() 0, GridCells() and LinePositions() absent).
+// A board that is read is whole; everything else the board relies on (disjoint, connected paths
+// covering the open cells) is checked by `orbelle-levels validate`, not here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/text_asset.h"
+#include "puzzle/cell_pos.h"
+
+namespace Tavik::Lintra {
+
+using GridCellValues = std::vector<std::vector<int32_t>>;
+using LinePaths = std::vector<std::vector<CellPos>>;
+
+// Cell values of the "cells" array.
+enum CellValue : int32_t { kOpenCell = 0, kBlockCell = 1, kBlankCell = 2 };
+
+class LevelData {
+public:
+    // Nothing is read at construction. `levelFile` may be null (a level with no text).
+    LevelData(std::shared_ptr<Engine::TextAsset> levelFile, std::string packId, int32_t levelIndex);
+
+    // The board's one-step undo snapshot; absent when nothing can be undone. Memory only.
+    std::optional<LinePaths> undoPlacedLineSegments;
+    int32_t undoNumMoves = 0;
+    int32_t undoLastChangedLineIndex = 0;
+
+    // The file's whole text, read from the asset on first use; the asset is released afterwards.
+    const std::string& LevelFileText();
+    // The id line, trimmed; none when the file has no id line.
+    const std::optional<std::string>& Id();
+    int32_t GridRows();
+    int32_t GridCols();
+    // Cell values indexed [row][column]; absent when the board could not be read.
+    const std::optional<GridCellValues>& GridCells();
+    // One solution path per line, end points included; absent when the board could not be read.
+    const std::optional<LinePaths>& LinePositions();
+
+    const std::string& PackId() const { return packId; }
+    void SetPackId(std::string value) { packId = std::move(value); }
+    int32_t LevelIndex() const { return levelIndex; }
+    void SetLevelIndex(int32_t value) { levelIndex = value; }
+
+    // The asset's name (for messages), kept after the asset itself is released.
+    const std::string& AssetName() const { return assetName; }
+    // Why the board could not be read; empty when it was read or has not been looked at.
+    const std::string& BoardError() const { return boardError; }
+    bool IsIdParsed() const { return isIdParsed; }
+    bool IsFileParsed() const { return isFileParsed; }
+    bool HasAsset() const { return levelFile != nullptr; }
+
+    // The two parsing steps; each does nothing when it has already run.
+    void ParseLevelId();
+    void ParseLevelFile();
+
+    // Parser helpers. On a problem they return none and set `error` to what is wrong.
+    static std::optional<GridCellValues> ParseGridCells(const nlohmann::ordered_json& array,
+                                                        std::string& error);
+    static std::optional<LinePaths> ParseLinePositions(const nlohmann::ordered_json& array,
+                                                       std::string& error);
+
+private:
+    void FailBoard(const std::string& problem);
+
+    std::shared_ptr<Engine::TextAsset> levelFile;
+    std::string assetName;
+    std::string levelFileText;
+    bool isIdParsed = false;
+    bool isFileParsed = false;
+    std::optional<std::string> id;
+    int32_t gridRows = 0;
+    int32_t gridCols = 0;
+    std::optional<GridCellValues> gridCells;
+    std::optional<LinePaths> linePositions;
+    std::string packId;
+    int32_t levelIndex = 0;
+    std::string boardError;
+};
+
+}  // namespace Tavik::Lintra

@@ -1,0 +1,91 @@
+// Building a solver problem from level data, and writing level files.
+#include "level_problem.h"
+
+#include <unordered_map>
+
+namespace LevelTools {
+namespace {
+
+std::string CellText(const CellPos& p) {
+    return "(" + std::to_string(p.row) + ", " + std::to_string(p.col) + ")";
+}
+
+}  // namespace
+
+std::optional<LevelProblem> MakeProblem(Tavik::Lintra::LevelData& level, std::string& error) {
+    const auto& cellRows = level.GridCells();
+    const auto& paths = level.LinePositions();
+    if (!cellRows || !paths) {
+        error = level.BoardError().empty() ? "the board could not be read" : level.BoardError();
+        return std::nullopt;
+    }
+    LevelProblem problem;
+    problem.rows = level.GridRows();
+    problem.cols = level.GridCols();
+    problem.cells.reserve(static_cast<size_t>(problem.rows) * problem.cols);
+    for (int32_t r = 0; r < problem.rows; ++r) {
+        for (int32_t c = 0; c < problem.cols; ++c) {
+            problem.cells.push_back((*cellRows)[r][c]);
+        }
+    }
+    std::unordered_map<int32_t, size_t> endPointOwner;
+    for (size_t i = 0; i < paths->size(); ++i) {
+        const CellPos& first = (*paths)[i].front();
+        const CellPos& last = (*paths)[i].back();
+        if (first == last) {
+            error = "line " + std::to_string(i) + " has both end points at " + CellText(first);
+            return std::nullopt;
+        }
+        for (const CellPos& end : {first, last}) {
+            if (!problem.IsOpen(end.row, end.col)) {
+                error = "line " + std::to_string(i) + " has an end point at " + CellText(end) +
+                        ", which is not an open cell";
+                return std::nullopt;
+            }
+            auto [it, added] = endPointOwner.emplace(problem.Index(end.row, end.col), i);
+            if (!added) {
+                error = "lines " + std::to_string(it->second) + " and " + std::to_string(i) +
+                        " share the end point " + CellText(end);
+                return std::nullopt;
+            }
+        }
+        problem.endPoints.emplace_back(first, last);
+    }
+    return problem;
+}
+
+GridCellValues CellRows(const LevelProblem& problem) {
+    GridCellValues rows(problem.rows, std::vector<int32_t>(problem.cols));
+    for (int32_t r = 0; r < problem.rows; ++r) {
+        for (int32_t c = 0; c < problem.cols; ++c) {
+            rows[r][c] = problem.cells[problem.Index(r, c)];
+        }
+    }
+    return rows;
+}
+
+std::string FormatLevelFile(const std::string& id, int32_t rows, int32_t cols,
+                            const GridCellValues& cells, const LinePaths& paths) {
+    std::string text = id + "\n{\"rows\":" + std::to_string(rows) +
+                       ",\"cols\":" + std::to_string(cols) + ",\"cells\":[";
+    for (size_t r = 0; r < cells.size(); ++r) {
+        text += r == 0 ? "[" : ",[";
+        for (size_t c = 0; c < cells[r].size(); ++c) {
+            text += (c == 0 ? "" : ",") + std::to_string(cells[r][c]);
+        }
+        text += "]";
+    }
+    text += "],\"line_coords\":[";
+    for (size_t i = 0; i < paths.size(); ++i) {
+        text += i == 0 ? "[" : ",[";
+        for (size_t k = 0; k < paths[i].size(); ++k) {
+            text += (k == 0 ? "" : ",") + std::to_string(paths[i][k].row) + "," +
+                    std::to_string(paths[i][k].col);
+        }
+        text += "]";
+    }
+    text += "]}\n";
+    return text;
+}
+
+}  // namespace LevelTools

@@ -1,0 +1,343 @@
+// The level solver: the puzzle as clauses for the SAT solver, closed loops cut lazily.
+//
+// Each open cell carries its line's number in binary; each pair of neighbouring open cells has an
+// edge variable, true when the two are consecutive on a line. An edge forces equal numbers; without
+// self-touch, equal numbers force the edge too. End points have one edge, other open cells two.
+// What this misses are closed loops away from every end point: a model holding one gets a clause
+// that forbids that loop, and the search goes on. A second solution must drop an edge of the first.
+#include "level_solver.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "sat_solver.h"
+
+namespace LevelTools {
+namespace {
+
+using Lit = SatSolver::Lit;
+using Var = SatSolver::Var;
+
+constexpr std::array<int32_t, 4> kRowStep = {-1, 0, 1, 0};
+constexpr std::array<int32_t, 4> kColStep = {0, 1, 0, -1};
+
+struct Edge {
+    int32_t a;
+    int32_t b;
+    Var var;
+};
+
+class LevelEncoder {
+public:
+    LevelEncoder(const LevelProblem& problem, bool allowSelfTouch);
+
+    SatSolver& Solver() { return sat; }
+    // The model's line paths; false (with loop cuts added) when the model holds closed loops.
+    bool ReadModel(LinePaths& paths, int32_t& loopCuts);
+    // Rules out the solution read last: any other solution lacks one of its edges.
+    void BlockLastSolution();
+
+private:
+    void IndexCells();
+    void AddColourClauses();
+    void AddEdgeClauses(bool allowSelfTouch);
+    void AddDegreeClauses();
+    void AddSquareClauses();
+    int32_t EdgeBetween(int32_t cell, int32_t other) const;
+
+    const LevelProblem& problem;
+    std::vector<int32_t> openId;    // grid index -> open cell id, or -1
+    std::vector<int32_t> gridOf;    // open cell id -> grid index
+    std::vector<int32_t> lineEnd;   // open cell id -> line it ends, or -1
+    std::vector<std::array<int32_t, 4>> incident;  // open cell id -> edge per direction, or -1
+    std::vector<Edge> edges;
+    std::vector<Var> colourVars;  // open cell id * colourBits + bit
+    std::vector<int32_t> lastEdges;
+    int32_t colourBits = 0;
+    SatSolver sat;
+};
+
+LevelEncoder::LevelEncoder(const LevelProblem& levelProblem, bool allowSelfTouch)
+    : problem(levelProblem) {
+    while ((1 << colourBits) < problem.LineCount()) {
+        ++colourBits;
+    }
+    IndexCells();
+    AddColourClauses();
+    AddEdgeClauses(allowSelfTouch);
+    AddDegreeClauses();
+    AddSquareClauses();
+}
+
+void LevelEncoder::IndexCells() {
+    openId.assign(problem.cells.size(), -1);
+    for (int32_t r = 0; r < problem.rows; ++r) {
+        for (int32_t c = 0; c < problem.cols; ++c) {
+            if (problem.IsOpen(r, c)) {
+                openId[problem.Index(r, c)] = static_cast<int32_t>(gridOf.size());
+                gridOf.push_back(problem.Index(r, c));
+            }
+        }
+    }
+    lineEnd.assign(gridOf.size(), -1);
+    for (int32_t line = 0; line < problem.LineCount(); ++line) {
+        for (const CellPos& p : {problem.endPoints[line].first, problem.endPoints[line].second}) {
+            lineEnd[openId[problem.Index(p.row, p.col)]] = line;
+        }
+    }
+    incident.assign(gridOf.size(), {-1, -1, -1, -1});
+    for (int32_t id = 0; id < static_cast<int32_t>(gridOf.size()); ++id) {
+        int32_t r = gridOf[id] / problem.cols;
+        int32_t c = gridOf[id] % problem.cols;
+        for (int32_t d = 1; d <= 2; ++d) {  // right and down; the other two come from neighbours
+            if (!problem.IsOpen(r + kRowStep[d], c + kColStep[d])) {
+                continue;
+            }
+            int32_t other = openId[problem.Index(r + kRowStep[d], c + kColStep[d])];
+            auto e = static_cast<int32_t>(edges.size());
+            edges.push_back({id, other, sat.NewVar()});
+            incident[id][d] = e;
+            incident[other][d + 2] = e;
+        }
+    }
+}
+
+void LevelEncoder::AddColourClauses() {
+    for (size_t i = 0; i < gridOf.size() * colourBits; ++i) {
+        colourVars.push_back(sat.NewVar());
+    }
+    int32_t highest = problem.LineCount() - 1;
+    for (int32_t id = 0; id < static_cast<int32_t>(gridOf.size()); ++id) {
+        const Var* bits = colourVars.data() + static_cast<size_t>(id) * colourBits;
+        if (lineEnd[id] >= 0) {
+            for (int32_t b = 0; b < colourBits; ++b) {
+                sat.AddClause({SatSolver::MakeLit(bits[b], ((lineEnd[id] >> b) & 1) != 0)});
+            }
+            continue;
+        }
+        // Numbers above the last line's: a set bit where `highest` has none, with every set bit
+        // of `highest` above it also set, would exceed it.
+        for (int32_t b = 0; b < colourBits; ++b) {
+            if ((highest >> b) & 1) {
+                continue;
+            }
+            std::vector<Lit> clause = {SatSolver::NegLit(bits[b])};
+            for (int32_t above = b + 1; above < colourBits; ++above) {
+                if ((highest >> above) & 1) {
+                    clause.push_back(SatSolver::NegLit(bits[above]));
+                }
+            }
+            sat.AddClause(clause);
+        }
+    }
+}
+
+void LevelEncoder::AddEdgeClauses(bool allowSelfTouch) {
+    for (const Edge& edge : edges) {
+        Lit on = SatSolver::PosLit(edge.var);
+        std::vector<Lit> sameOrEdge = {on};
+        for (int32_t b = 0; b < colourBits; ++b) {
+            Lit x = SatSolver::PosLit(colourVars[static_cast<size_t>(edge.a) * colourBits + b]);
+            Lit y = SatSolver::PosLit(colourVars[static_cast<size_t>(edge.b) * colourBits + b]);
+            Lit differ = SatSolver::PosLit(sat.NewVar());
+            sat.AddClause({SatSolver::Not(differ), x, y});
+            sat.AddClause({SatSolver::Not(differ), SatSolver::Not(x), SatSolver::Not(y)});
+            sat.AddClause({differ, SatSolver::Not(x), y});
+            sat.AddClause({differ, x, SatSolver::Not(y)});
+            sat.AddClause({SatSolver::Not(on), SatSolver::Not(differ)});
+            sameOrEdge.push_back(differ);
+        }
+        if (!allowSelfTouch) {
+            sat.AddClause(sameOrEdge);
+        }
+    }
+}
+
+void LevelEncoder::AddDegreeClauses() {
+    for (int32_t id = 0; id < static_cast<int32_t>(gridOf.size()); ++id) {
+        std::vector<Lit> on;
+        for (int32_t e : incident[id]) {
+            if (e >= 0) {
+                on.push_back(SatSolver::PosLit(edges[e].var));
+            }
+        }
+        auto k = static_cast<int32_t>(on.size());
+        int32_t degree = lineEnd[id] >= 0 ? 1 : 2;
+        // Every subset of degree + 1 edges holds one that is off; every subset of k - degree + 1
+        // holds one that is on. With at most four edges the subsets are few.
+        for (uint32_t mask = 1; mask < (1u << k); ++mask) {
+            auto size = static_cast<int32_t>(__builtin_popcount(mask));
+            for (bool wantOn : {false, true}) {
+                if (size != (wantOn ? k - degree + 1 : degree + 1)) {
+                    continue;
+                }
+                std::vector<Lit> clause;
+                for (int32_t i = 0; i < k; ++i) {
+                    if (mask & (1u << i)) {
+                        clause.push_back(wantOn ? on[i] : SatSolver::Not(on[i]));
+                    }
+                }
+                sat.AddClause(clause);
+            }
+        }
+        if (k < degree) {
+            sat.AddClause(std::span<const Lit>());
+        }
+    }
+}
+
+// A 2x2 square of edges is the smallest closed loop; ruling it out up front saves many cuts.
+void LevelEncoder::AddSquareClauses() {
+    for (int32_t id = 0; id < static_cast<int32_t>(gridOf.size()); ++id) {
+        int32_t right = incident[id][1];
+        int32_t down = incident[id][2];
+        if (right < 0 || down < 0) {
+            continue;
+        }
+        int32_t across = incident[edges[down].b][1];
+        int32_t side = incident[edges[right].b][2];
+        if (across < 0 || side < 0) {
+            continue;
+        }
+        sat.AddClause({SatSolver::NegLit(edges[right].var), SatSolver::NegLit(edges[down].var),
+                       SatSolver::NegLit(edges[across].var), SatSolver::NegLit(edges[side].var)});
+    }
+}
+
+int32_t LevelEncoder::EdgeBetween(int32_t cell, int32_t other) const {
+    for (int32_t e : incident[cell]) {
+        if (e >= 0 && (edges[e].a == other || edges[e].b == other)) {
+            return e;
+        }
+    }
+    return -1;
+}
+
+bool LevelEncoder::ReadModel(LinePaths& paths, int32_t& loopCuts) {
+    std::vector<char> on(edges.size());
+    for (size_t e = 0; e < edges.size(); ++e) {
+        on[e] = sat.ModelValue(edges[e].var) ? 1 : 0;
+    }
+    auto nextCell = [&](int32_t cell, int32_t previous) {
+        for (int32_t e : incident[cell]) {
+            if (e >= 0 && on[e]) {
+                int32_t other = edges[e].a == cell ? edges[e].b : edges[e].a;
+                if (other != previous) {
+                    return other;
+                }
+            }
+        }
+        return -1;
+    };
+    std::vector<char> visited(gridOf.size());
+    paths.assign(problem.LineCount(), {});
+    lastEdges.clear();
+    for (int32_t line = 0; line < problem.LineCount(); ++line) {
+        const CellPos& start = problem.endPoints[line].first;
+        int32_t previous = -1;
+        int32_t cell = openId[problem.Index(start.row, start.col)];
+        while (cell >= 0) {
+            visited[cell] = 1;
+            paths[line].emplace_back(gridOf[cell] / problem.cols, gridOf[cell] % problem.cols);
+            int32_t next = nextCell(cell, previous);
+            if (next >= 0) {
+                lastEdges.push_back(EdgeBetween(cell, next));
+            }
+            previous = cell;
+            cell = next;
+        }
+        if (!(paths[line].back() == problem.endPoints[line].second)) {
+            throw std::logic_error("a model's line does not end at its own end point");
+        }
+    }
+    bool whole = true;
+    for (int32_t seed = 0; seed < static_cast<int32_t>(gridOf.size()); ++seed) {
+        if (visited[seed]) {
+            continue;
+        }
+        // Every cell has two edges here, so walking one way comes back to the seed.
+        std::vector<Lit> cut;
+        int32_t previous = -1;
+        int32_t cell = seed;
+        do {
+            visited[cell] = 1;
+            int32_t next = nextCell(cell, previous);
+            cut.push_back(SatSolver::NegLit(edges[EdgeBetween(cell, next)].var));
+            previous = cell;
+            cell = next;
+        } while (cell != seed);
+        sat.AddClause(cut);
+        ++loopCuts;
+        whole = false;
+    }
+    return whole;
+}
+
+void LevelEncoder::BlockLastSolution() {
+    std::vector<Lit> clause;
+    for (int32_t e : lastEdges) {
+        clause.push_back(SatSolver::NegLit(edges[e].var));
+    }
+    sat.AddClause(clause);
+}
+
+}  // namespace
+
+const char* VerdictName(SolveVerdict verdict) {
+    switch (verdict) {
+        case SolveVerdict::Unique:
+            return "unique";
+        case SolveVerdict::Multiple:
+            return "multiple";
+        case SolveVerdict::None:
+            return "none";
+        case SolveVerdict::Found:
+            return "found";
+        case SolveVerdict::LimitReached:
+            return "limit reached";
+    }
+    return "none";
+}
+
+SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options) {
+    SolveReport report;
+    LevelEncoder encoder(problem, options.allowSelfTouch);
+    SatSolver& sat = encoder.Solver();
+    while (true) {
+        SatSolver::Limits limits;
+        limits.shouldStop = options.shouldStop;
+        if (options.maxConflicts >= 0) {
+            limits.maxConflicts = std::max<int64_t>(0, options.maxConflicts - sat.GetStats().conflicts);
+        }
+        SatSolver::Result result = sat.Solve(limits);
+        if (result == SatSolver::Result::Unknown) {
+            report.verdict = SolveVerdict::LimitReached;
+            break;
+        }
+        if (result == SatSolver::Result::Unsatisfiable) {
+            report.verdict = report.solution ? SolveVerdict::Unique : SolveVerdict::None;
+            break;
+        }
+        LinePaths paths;
+        if (!encoder.ReadModel(paths, report.effort.loopCuts)) {
+            continue;
+        }
+        if (report.solution) {
+            report.otherSolution = std::move(paths);
+            report.verdict = SolveVerdict::Multiple;
+            break;
+        }
+        report.solution = std::move(paths);
+        if (!options.proveUnique) {
+            report.verdict = SolveVerdict::Found;
+            break;
+        }
+        encoder.BlockLastSolution();
+    }
+    report.effort.decisions = sat.GetStats().decisions;
+    report.effort.conflicts = sat.GetStats().conflicts;
+    report.effort.propagations = sat.GetStats().propagations;
+    return report;
+}
+
+}  // namespace LevelTools

@@ -1,0 +1,565 @@
+// The CDCL solver's implementation: propagation, conflict analysis, the decision heap and the
+// learnt-clause database.
+#include "sat_solver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace LevelTools {
+namespace {
+
+constexpr double kVarDecay = 0.95;
+constexpr float kClauseDecay = 0.999f;
+constexpr int64_t kRestartUnit = 100;
+constexpr int64_t kStopPollConflicts = 256;
+constexpr int64_t kStopPollDecisions = 4096;
+
+// The Luby sequence 1 1 2 1 1 2 4 ...: restart lengths that mix short and long runs.
+int64_t Luby(int64_t index) {
+    int64_t size = 1;
+    int64_t sequence = 0;
+    while (size < index + 1) {
+        ++sequence;
+        size = 2 * size + 1;
+    }
+    while (size - 1 != index) {
+        size = (size - 1) >> 1;
+        --sequence;
+        index = index % size;
+    }
+    return int64_t{1} << sequence;
+}
+
+}  // namespace
+
+SatSolver::Var SatSolver::NewVar() {
+    Var v = NumVars();
+    assigns.push_back(0);
+    litValues.push_back(0);
+    litValues.push_back(0);
+    levels.push_back(0);
+    reasons.push_back(kNoReason);
+    savedPhases.push_back(-1);
+    activity.push_back(0.0);
+    heapIndex.push_back(-1);
+    seen.push_back(0);
+    model.push_back(false);
+    lbdStamps.push_back(0);
+    watches.emplace_back();
+    watches.emplace_back();
+    binaryWatches.emplace_back();
+    binaryWatches.emplace_back();
+    HeapInsert(v);
+    return v;
+}
+
+bool SatSolver::AddClause(std::span<const Lit> input) {
+    if (unsatisfiable) {
+        return false;
+    }
+    std::vector<Lit> lits(input.begin(), input.end());
+    std::sort(lits.begin(), lits.end());
+    lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < lits.size(); ++i) {
+        bool tautology = i + 1 < lits.size() && lits[i + 1] == Not(lits[i]);
+        if (tautology || LitValue(lits[i]) > 0) {
+            return true;  // already satisfied at the root
+        }
+        if (LitValue(lits[i]) == 0) {
+            lits[kept++] = lits[i];
+        }
+    }
+    lits.resize(kept);
+    if (lits.empty()) {
+        unsatisfiable = true;
+        return false;
+    }
+    if (lits.size() == 1) {
+        Enqueue(lits[0], kNoReason);
+        if (Propagate() != kNoReason) {
+            unsatisfiable = true;
+        }
+        return !unsatisfiable;
+    }
+    uint32_t c = StoreClause(lits, false, 0);
+    clauses.push_back(c);
+    AttachClause(c);
+    return true;
+}
+
+uint32_t SatSolver::StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd) {
+    auto c = static_cast<uint32_t>(arena.size());
+    arena.push_back(static_cast<uint32_t>(lits.size()));
+    arena.push_back((learnt ? 1u : 0u) | (lbd << 2));
+    arena.push_back(0);
+    for (Lit l : lits) {
+        arena.push_back(static_cast<uint32_t>(l));
+    }
+    return c;
+}
+
+void SatSolver::AttachClause(uint32_t c) {
+    Lit* lits = ClauseLits(c);
+    if (ClauseSize(c) == 2) {
+        binaryWatches[lits[0]].push_back({lits[1], c});
+        binaryWatches[lits[1]].push_back({lits[0], c});
+        return;
+    }
+    watches[lits[0]].push_back({c, lits[1]});
+    watches[lits[1]].push_back({c, lits[0]});
+}
+
+void SatSolver::Enqueue(Lit l, uint32_t reason) {
+    Var v = VarOf(l);
+    assigns[v] = (l & 1) ? -1 : 1;
+    litValues[l] = 1;
+    litValues[Not(l)] = -1;
+    levels[v] = DecisionLevel();
+    reasons[v] = reason;
+    trail.push_back(l);
+}
+
+// Returns the conflicting clause, or kNoReason when everything propagated cleanly.
+uint32_t SatSolver::Propagate() {
+    uint32_t conflict = kNoReason;
+    while (propagateHead < trail.size() && conflict == kNoReason) {
+        Lit falseLit = Not(trail[propagateHead++]);
+        ++stats.propagations;
+        for (const BinaryWatcher& bw : binaryWatches[falseLit]) {
+            int8_t value = LitValue(bw.other);
+            if (value == 0) {
+                Enqueue(bw.other, bw.clause);
+            } else if (value < 0) {
+                conflict = bw.clause;
+                break;
+            }
+        }
+        if (conflict != kNoReason) {
+            break;
+        }
+        std::vector<Watcher>& list = watches[falseLit];
+        size_t i = 0;
+        size_t j = 0;
+        while (i < list.size()) {
+            Watcher w = list[i++];
+            if (LitValue(w.blocker) > 0) {
+                list[j++] = w;
+                continue;
+            }
+            Lit* lits = ClauseLits(w.clause);
+            if (lits[0] == falseLit) {
+                std::swap(lits[0], lits[1]);
+            }
+            Lit first = lits[0];
+            if (first != w.blocker && LitValue(first) > 0) {
+                list[j++] = {w.clause, first};
+                continue;
+            }
+            uint32_t size = ClauseSize(w.clause);
+            bool moved = false;
+            for (uint32_t k = 2; k < size; ++k) {
+                if (LitValue(lits[k]) >= 0) {
+                    lits[1] = lits[k];
+                    lits[k] = falseLit;
+                    watches[lits[1]].push_back({w.clause, first});
+                    moved = true;
+                    break;
+                }
+            }
+            if (moved) {
+                continue;
+            }
+            list[j++] = {w.clause, first};
+            if (LitValue(first) < 0) {
+                conflict = w.clause;
+                while (i < list.size()) {
+                    list[j++] = list[i++];
+                }
+            } else {
+                Enqueue(first, w.clause);
+            }
+        }
+        list.resize(j);
+    }
+    if (conflict != kNoReason) {
+        propagateHead = trail.size();
+    }
+    return conflict;
+}
+
+// First-UIP analysis: `learnt` gets the asserting literal first, the highest other level second.
+void SatSolver::Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& backtrackLevel) {
+    learnt.assign(1, 0);
+    int32_t pathCount = 0;
+    Lit p = -1;
+    size_t index = trail.size();
+    do {
+        if (IsLearnt(conflict)) {
+            BumpClause(conflict);
+        }
+        const Lit* lits = ClauseLits(conflict);
+        uint32_t size = ClauseSize(conflict);
+        for (uint32_t k = 0; k < size; ++k) {
+            Lit q = lits[k];
+            Var v = VarOf(q);
+            if ((p >= 0 && v == VarOf(p)) || seen[v] || levels[v] == 0) {
+                continue;
+            }
+            BumpVar(v);
+            seen[v] = 1;
+            if (levels[v] >= DecisionLevel()) {
+                ++pathCount;
+            } else {
+                learnt.push_back(q);
+            }
+        }
+        while (!seen[VarOf(trail[--index])]) {
+        }
+        p = trail[index];
+        conflict = reasons[VarOf(p)];
+        seen[VarOf(p)] = 0;
+        --pathCount;
+    } while (pathCount > 0);
+    learnt[0] = Not(p);
+
+    analyzeToClear.assign(learnt.begin(), learnt.end());
+    uint32_t abstractLevels = 0;
+    for (size_t i = 1; i < learnt.size(); ++i) {
+        abstractLevels |= AbstractLevel(VarOf(learnt[i]));
+    }
+    size_t kept = 1;
+    for (size_t i = 1; i < learnt.size(); ++i) {
+        Var v = VarOf(learnt[i]);
+        if (reasons[v] == kNoReason || !LitRedundant(learnt[i], abstractLevels)) {
+            learnt[kept++] = learnt[i];
+        }
+    }
+    learnt.resize(kept);
+
+    backtrackLevel = 0;
+    if (learnt.size() > 1) {
+        size_t highest = 1;
+        for (size_t i = 2; i < learnt.size(); ++i) {
+            if (levels[VarOf(learnt[i])] > levels[VarOf(learnt[highest])]) {
+                highest = i;
+            }
+        }
+        std::swap(learnt[1], learnt[highest]);
+        backtrackLevel = levels[VarOf(learnt[1])];
+    }
+    for (Lit l : analyzeToClear) {
+        seen[VarOf(l)] = 0;
+    }
+}
+
+// True when `l` is implied by other literals of the learnt clause, so it can be dropped.
+bool SatSolver::LitRedundant(Lit l, uint32_t abstractLevels) {
+    analyzeStack.assign(1, l);
+    size_t top = analyzeToClear.size();
+    while (!analyzeStack.empty()) {
+        Lit q = analyzeStack.back();
+        analyzeStack.pop_back();
+        uint32_t c = reasons[VarOf(q)];
+        const Lit* lits = ClauseLits(c);
+        uint32_t size = ClauseSize(c);
+        for (uint32_t k = 0; k < size; ++k) {
+            Var v = VarOf(lits[k]);
+            if (v == VarOf(q) || seen[v] || levels[v] == 0) {
+                continue;
+            }
+            if (reasons[v] != kNoReason && (AbstractLevel(v) & abstractLevels) != 0) {
+                seen[v] = 1;
+                analyzeStack.push_back(lits[k]);
+                analyzeToClear.push_back(lits[k]);
+                continue;
+            }
+            for (size_t j = top; j < analyzeToClear.size(); ++j) {
+                seen[VarOf(analyzeToClear[j])] = 0;
+            }
+            analyzeToClear.resize(top);
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t SatSolver::ComputeLbd(std::span<const Lit> lits) {
+    ++lbdStamp;
+    uint32_t count = 0;
+    for (Lit l : lits) {
+        int32_t level = levels[VarOf(l)];
+        if (lbdStamps[level] != lbdStamp) {
+            lbdStamps[level] = lbdStamp;
+            ++count;
+        }
+    }
+    return count;
+}
+
+void SatSolver::CancelUntil(int32_t level) {
+    if (DecisionLevel() <= level) {
+        return;
+    }
+    for (size_t i = trail.size(); i-- > static_cast<size_t>(trailLimits[level]);) {
+        Var v = VarOf(trail[i]);
+        savedPhases[v] = assigns[v];
+        assigns[v] = 0;
+        litValues[PosLit(v)] = 0;
+        litValues[NegLit(v)] = 0;
+        if (heapIndex[v] < 0) {
+            HeapInsert(v);
+        }
+    }
+    trail.resize(trailLimits[level]);
+    trailLimits.resize(level);
+    propagateHead = trail.size();
+}
+
+SatSolver::Lit SatSolver::PickBranchLit() {
+    while (!heap.empty()) {
+        Var v = HeapPop();
+        if (assigns[v] == 0) {
+            return MakeLit(v, savedPhases[v] > 0);
+        }
+    }
+    return -1;
+}
+
+// The main loop stays whole: its steps share the conflict counters and the limits' bookkeeping.
+SatSolver::Result SatSolver::Solve(const Limits& limits) {
+    if (unsatisfiable) {
+        return Result::Unsatisfiable;
+    }
+    if (Propagate() != kNoReason) {
+        unsatisfiable = true;
+        return Result::Unsatisfiable;
+    }
+    int64_t conflictsThisCall = 0;
+    int64_t decisionsThisCall = 0;
+    int64_t restartIndex = 0;
+    std::vector<Lit> learnt;
+    while (true) {
+        int64_t restartBudget = Luby(restartIndex++) * kRestartUnit;
+        int64_t conflictsThisRestart = 0;
+        while (true) {
+            uint32_t conflict = Propagate();
+            if (conflict != kNoReason) {
+                ++stats.conflicts;
+                ++conflictsThisCall;
+                ++conflictsThisRestart;
+                if (DecisionLevel() == 0) {
+                    unsatisfiable = true;
+                    return Result::Unsatisfiable;
+                }
+                int32_t backtrackLevel = 0;
+                Analyze(conflict, learnt, backtrackLevel);
+                CancelUntil(backtrackLevel);
+                if (learnt.size() == 1) {
+                    Enqueue(learnt[0], kNoReason);
+                } else {
+                    uint32_t c = StoreClause(learnt, true, ComputeLbd(learnt));
+                    learnts.push_back(c);
+                    AttachClause(c);
+                    BumpClause(c);
+                    Enqueue(learnt[0], c);
+                }
+                varIncrement /= kVarDecay;
+                clauseIncrement /= kClauseDecay;
+                bool outOfBudget =
+                    limits.maxConflicts >= 0 && conflictsThisCall >= limits.maxConflicts;
+                bool stopAsked = conflictsThisCall % kStopPollConflicts == 0 &&
+                                 limits.shouldStop && limits.shouldStop();
+                if (outOfBudget || stopAsked) {
+                    CancelUntil(0);
+                    return Result::Unknown;
+                }
+                continue;
+            }
+            if (conflictsThisRestart >= restartBudget) {
+                CancelUntil(0);
+                ++stats.restarts;
+                break;
+            }
+            if (stats.conflicts >= nextReduce) {
+                nextReduce = stats.conflicts + 2000 + reduceStep;
+                reduceStep += 300;
+                ReduceLearnts();
+            }
+            Lit decision = PickBranchLit();
+            if (decision < 0) {
+                for (Var v = 0; v < NumVars(); ++v) {
+                    model[v] = assigns[v] > 0;
+                }
+                CancelUntil(0);
+                return Result::Satisfiable;
+            }
+            ++stats.decisions;
+            if (++decisionsThisCall % kStopPollDecisions == 0 && limits.shouldStop &&
+                limits.shouldStop()) {
+                CancelUntil(0);
+                return Result::Unknown;
+            }
+            trailLimits.push_back(static_cast<int32_t>(trail.size()));
+            Enqueue(decision, kNoReason);
+        }
+    }
+}
+
+void SatSolver::ReduceLearnts() {
+    // Worst first: many distinct levels, then little recent use.
+    std::sort(learnts.begin(), learnts.end(), [this](uint32_t a, uint32_t b) {
+        if (Lbd(a) != Lbd(b)) {
+            return Lbd(a) > Lbd(b);
+        }
+        return ClauseActivity(a) < ClauseActivity(b);
+    });
+    size_t half = learnts.size() / 2;
+    size_t kept = 0;
+    for (size_t i = 0; i < learnts.size(); ++i) {
+        uint32_t c = learnts[i];
+        Lit first = ClauseLits(c)[0];
+        bool locked = LitValue(first) > 0 && reasons[VarOf(first)] == c;
+        if (i < half && !locked && Lbd(c) > 2 && ClauseSize(c) > 2) {
+            arena[c + 1] |= 2u;
+            deletedWords += kHeaderWords + ClauseSize(c);
+        } else {
+            learnts[kept++] = c;
+        }
+    }
+    learnts.resize(kept);
+    for (std::vector<Watcher>& list : watches) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [this](const Watcher& w) { return IsDeleted(w.clause); }),
+                   list.end());
+    }
+    if (deletedWords * 2 > arena.size()) {
+        CollectGarbage();
+    }
+}
+
+// Compacts the arena; each moved clause leaves its new offset in its old activity word.
+void SatSolver::CollectGarbage() {
+    std::vector<uint32_t> fresh;
+    fresh.reserve(arena.size() - deletedWords);
+    auto move = [&](std::vector<uint32_t>& refs) {
+        for (uint32_t& c : refs) {
+            auto to = static_cast<uint32_t>(fresh.size());
+            fresh.insert(fresh.end(), arena.begin() + c, arena.begin() + c + kHeaderWords + arena[c]);
+            arena[c + 2] = to;
+            c = to;
+        }
+    };
+    move(clauses);
+    move(learnts);
+    for (std::vector<Watcher>& list : watches) {
+        for (Watcher& w : list) {
+            w.clause = arena[w.clause + 2];
+        }
+    }
+    for (std::vector<BinaryWatcher>& list : binaryWatches) {
+        for (BinaryWatcher& w : list) {
+            w.clause = arena[w.clause + 2];
+        }
+    }
+    for (Lit l : trail) {
+        uint32_t& reason = reasons[VarOf(l)];
+        if (reason != kNoReason) {
+            reason = arena[reason + 2];
+        }
+    }
+    arena = std::move(fresh);
+    deletedWords = 0;
+}
+
+void SatSolver::BumpVar(Var v) {
+    activity[v] += varIncrement;
+    if (activity[v] > 1e100) {
+        for (double& a : activity) {
+            a *= 1e-100;
+        }
+        varIncrement *= 1e-100;
+    }
+    if (heapIndex[v] >= 0) {
+        HeapUp(heapIndex[v]);
+    }
+}
+
+float SatSolver::ClauseActivity(uint32_t c) const {
+    float value = 0;
+    std::memcpy(&value, &arena[c + 2], sizeof value);
+    return value;
+}
+
+void SatSolver::SetClauseActivity(uint32_t c, float value) {
+    std::memcpy(&arena[c + 2], &value, sizeof value);
+}
+
+void SatSolver::BumpClause(uint32_t c) {
+    float a = ClauseActivity(c) + clauseIncrement;
+    SetClauseActivity(c, a);
+    if (a > 1e20f) {
+        for (uint32_t learntRef : learnts) {
+            SetClauseActivity(learntRef, ClauseActivity(learntRef) * 1e-20f);
+        }
+        clauseIncrement *= 1e-20f;
+    }
+}
+
+void SatSolver::HeapInsert(Var v) {
+    heapIndex[v] = static_cast<int32_t>(heap.size());
+    heap.push_back(v);
+    HeapUp(heapIndex[v]);
+}
+
+void SatSolver::HeapUp(int32_t pos) {
+    Var v = heap[pos];
+    while (pos > 0) {
+        int32_t parent = (pos - 1) >> 1;
+        if (!HeapBefore(v, heap[parent])) {
+            break;
+        }
+        heap[pos] = heap[parent];
+        heapIndex[heap[pos]] = pos;
+        pos = parent;
+    }
+    heap[pos] = v;
+    heapIndex[v] = pos;
+}
+
+void SatSolver::HeapDown(int32_t pos) {
+    Var v = heap[pos];
+    auto size = static_cast<int32_t>(heap.size());
+    while (true) {
+        int32_t child = 2 * pos + 1;
+        if (child >= size) {
+            break;
+        }
+        if (child + 1 < size && HeapBefore(heap[child + 1], heap[child])) {
+            ++child;
+        }
+        if (!HeapBefore(heap[child], v)) {
+            break;
+        }
+        heap[pos] = heap[child];
+        heapIndex[heap[pos]] = pos;
+        pos = child;
+    }
+    heap[pos] = v;
+    heapIndex[v] = pos;
+}
+
+SatSolver::Var SatSolver::HeapPop() {
+    Var top = heap[0];
+    heapIndex[top] = -1;
+    Var last = heap.back();
+    heap.pop_back();
+    if (!heap.empty()) {
+        heap[0] = last;
+        heapIndex[last] = 0;
+        HeapDown(0);
+    }
+    return top;
+}
+
+}  // namespace LevelTools

@@ -1,0 +1,140 @@
+// A small incremental CDCL SAT solver: the search engine under the level solver.
+// Watched literals, first-UIP learning with minimisation, activity-ordered decisions with saved
+// phases, Luby restarts and learnt-clause reduction. Clauses may be added between solves.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace LevelTools {
+
+class SatSolver {
+public:
+    using Var = int32_t;
+    // A literal: 2 * var for the positive form, 2 * var + 1 for the negated one.
+    using Lit = int32_t;
+
+    static Lit PosLit(Var v) { return v * 2; }
+    static Lit NegLit(Var v) { return v * 2 + 1; }
+    static Lit MakeLit(Var v, bool value) { return value ? PosLit(v) : NegLit(v); }
+    static Lit Not(Lit l) { return l ^ 1; }
+    static Var VarOf(Lit l) { return l >> 1; }
+
+    enum class Result { Satisfiable, Unsatisfiable, Unknown };
+
+    struct Limits {
+        // Conflicts allowed in this call; negative means no limit.
+        int64_t maxConflicts = -1;
+        // Polled now and then; returning true ends the call with Unknown.
+        std::function<bool()> shouldStop;
+    };
+
+    struct Stats {
+        int64_t decisions = 0;
+        int64_t conflicts = 0;
+        int64_t propagations = 0;
+        int64_t restarts = 0;
+    };
+
+    Var NewVar();
+    int32_t NumVars() const { return static_cast<int32_t>(assigns.size()); }
+
+    // Adds a clause (only between solves). Returns false once the formula is known unsatisfiable.
+    bool AddClause(std::span<const Lit> lits);
+    bool AddClause(std::initializer_list<Lit> lits) {
+        return AddClause(std::span<const Lit>(lits.begin(), lits.size()));
+    }
+
+    // Searches for an assignment satisfying every clause added so far.
+    Result Solve(const Limits& limits = {});
+
+    // The value of `v` in the assignment found by the last Satisfiable solve.
+    bool ModelValue(Var v) const { return model[v]; }
+
+    // Counters summed over every solve of this solver.
+    const Stats& GetStats() const { return stats; }
+
+private:
+    struct Watcher {
+        uint32_t clause;
+        Lit blocker;
+    };
+    struct BinaryWatcher {
+        Lit other;
+        uint32_t clause;
+    };
+
+    static constexpr uint32_t kNoReason = UINT32_MAX;
+    static constexpr uint32_t kHeaderWords = 3;
+
+    // Clause storage: [size, flags (learnt bit, deleted bit, lbd << 2), activity bits, lits...].
+    uint32_t ClauseSize(uint32_t c) const { return arena[c]; }
+    Lit* ClauseLits(uint32_t c) { return reinterpret_cast<Lit*>(&arena[c + kHeaderWords]); }
+    bool IsLearnt(uint32_t c) const { return (arena[c + 1] & 1u) != 0; }
+    bool IsDeleted(uint32_t c) const { return (arena[c + 1] & 2u) != 0; }
+    uint32_t Lbd(uint32_t c) const { return arena[c + 1] >> 2; }
+    float ClauseActivity(uint32_t c) const;
+    void SetClauseActivity(uint32_t c, float value);
+
+    int8_t LitValue(Lit l) const { return litValues[l]; }
+    int32_t DecisionLevel() const { return static_cast<int32_t>(trailLimits.size()); }
+
+    uint32_t StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd);
+    void AttachClause(uint32_t c);
+    void Enqueue(Lit l, uint32_t reason);
+    uint32_t Propagate();
+    void Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& backtrackLevel);
+    bool LitRedundant(Lit l, uint32_t abstractLevels);
+    uint32_t AbstractLevel(Var v) const { return 1u << (levels[v] & 31); }
+    uint32_t ComputeLbd(std::span<const Lit> lits);
+    void CancelUntil(int32_t level);
+    Lit PickBranchLit();
+    void ReduceLearnts();
+    void CollectGarbage();
+
+    void BumpVar(Var v);
+    void BumpClause(uint32_t c);
+    void HeapInsert(Var v);
+    void HeapUp(int32_t pos);
+    void HeapDown(int32_t pos);
+    Var HeapPop();
+    bool HeapBefore(Var a, Var b) const { return activity[a] > activity[b]; }
+
+    std::vector<uint32_t> arena;
+    std::vector<uint32_t> clauses;
+    std::vector<uint32_t> learnts;
+    uint32_t deletedWords = 0;
+    std::vector<std::vector<Watcher>> watches;  // by the literal whose falsity wakes the clause
+    std::vector<std::vector<BinaryWatcher>> binaryWatches;
+
+    std::vector<int8_t> assigns;    // per var: 1 true, -1 false, 0 unassigned
+    std::vector<int8_t> litValues;  // per literal, same coding
+    std::vector<int32_t> levels;
+    std::vector<uint32_t> reasons;
+    std::vector<int8_t> savedPhases;
+    std::vector<Lit> trail;
+    std::vector<int32_t> trailLimits;
+    size_t propagateHead = 0;
+
+    std::vector<double> activity;
+    double varIncrement = 1.0;
+    float clauseIncrement = 1.0f;
+    std::vector<Var> heap;
+    std::vector<int32_t> heapIndex;  // -1 when not in the heap
+
+    std::vector<int8_t> seen;
+    std::vector<Lit> analyzeStack;
+    std::vector<Lit> analyzeToClear;
+    std::vector<uint32_t> lbdStamps = {0};  // by decision level, 0..NumVars()
+    uint32_t lbdStamp = 0;
+
+    std::vector<bool> model;
+    bool unsatisfiable = false;
+    int64_t nextReduce = 2000;
+    int64_t reduceStep = 300;
+    Stats stats;
+};
+
+}  // namespace LevelTools
