@@ -17,6 +17,9 @@ class RectTransform {
 public:
     explicit RectTransform(GameObject* ownerObject) : owner(ownerObject) {}
 
+    // The object this transform belongs to.
+    GameObject* GetGameObject() const { return owner; }
+
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};

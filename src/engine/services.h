@@ -9,6 +9,7 @@ class PreferenceStore;
 class RandomSource;
 class DeviceClock;
 class Device;
+class Audio;
 
 struct Services {
     Files* files = nullptr;
@@ -16,6 +17,7 @@ struct Services {
     RandomSource* random = nullptr;
     DeviceClock* deviceClock = nullptr;
     Device* device = nullptr;
+    Audio* audio = nullptr;
 };
 
 }  // namespace Engine

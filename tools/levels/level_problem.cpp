@@ -7,7 +7,7 @@ namespace LevelTools {
 namespace {
 
 std::string CellText(const CellPos& p) {
-    return "(" + std::to_string(p.row) + ", " + std::to_string(p.col) + ")";
+    return "row " + std::to_string(p.row) + ", column " + std::to_string(p.col);
 }
 
 }  // namespace
@@ -66,25 +66,26 @@ GridCellValues CellRows(const LevelProblem& problem) {
 
 std::string FormatLevelFile(const std::string& id, int32_t rows, int32_t cols,
                             const GridCellValues& cells, const LinePaths& paths) {
-    std::string text = id + "\n{\"rows\":" + std::to_string(rows) +
-                       ",\"cols\":" + std::to_string(cols) + ",\"cells\":[";
+    std::string text = id;
+    text.append("\n{\"rows\":").append(std::to_string(rows));
+    text.append(",\"cols\":").append(std::to_string(cols)).append(",\"cells\":[");
     for (size_t r = 0; r < cells.size(); ++r) {
-        text += r == 0 ? "[" : ",[";
+        text.append(r == 0 ? "[" : ",[");
         for (size_t c = 0; c < cells[r].size(); ++c) {
-            text += (c == 0 ? "" : ",") + std::to_string(cells[r][c]);
+            text.append(c == 0 ? "" : ",").append(std::to_string(cells[r][c]));
         }
-        text += "]";
+        text.push_back(']');
     }
-    text += "],\"line_coords\":[";
+    text.append("],\"line_coords\":[");
     for (size_t i = 0; i < paths.size(); ++i) {
-        text += i == 0 ? "[" : ",[";
+        text.append(i == 0 ? "[" : ",[");
         for (size_t k = 0; k < paths[i].size(); ++k) {
-            text += (k == 0 ? "" : ",") + std::to_string(paths[i][k].row) + "," +
-                    std::to_string(paths[i][k].col);
+            text.append(k == 0 ? "" : ",").append(std::to_string(paths[i][k].row));
+            text.append(",").append(std::to_string(paths[i][k].col));
         }
-        text += "]";
+        text.push_back(']');
     }
-    text += "]}\n";
+    text.append("]}\n");
     return text;
 }
 

@@ -97,7 +97,7 @@ void LevelEncoder::IndexCells() {
             auto e = static_cast<int32_t>(edges.size());
             edges.push_back({id, other, sat.NewVar()});
             incident[id][d] = e;
-            incident[other][d + 2] = e;
+            incident[other][(d + 2) % 4] = e;
         }
     }
 }

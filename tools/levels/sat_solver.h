@@ -48,7 +48,8 @@ public:
     }
 
     // Searches for an assignment satisfying every clause added so far.
-    Result Solve(const Limits& limits = {});
+    Result Solve(const Limits& limits);
+    Result Solve() { return Solve(Limits()); }
 
     // The value of `v` in the assignment found by the last Satisfiable solve.
     bool ModelValue(Var v) const { return model[v]; }
