@@ -37,7 +37,7 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
     auto* levelOpt = cli.add_option("--level", level,
                                     std::string("Start on the game screen with this level file") + kNotYet);
     auto* contentOpt = cli.add_option("--content", content,
-                                      std::string("Lay DIR over the installed content folder") + kNotYet);
+                                      "Lay DIR over the installed content folder");
     auto* dataOpt = cli.add_option("--data", data, "Persistent data folder (save file, preferences)");
     auto* backendOpt = cli.add_option("--backend", backend,
                                       std::string("Rewards backend: embedded or a URL") + kNotYet);
@@ -58,7 +58,7 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         return {std::nullopt, code == 0 ? 0 : 2};
     }
 
-    for (auto* unbuilt : {scriptOpt, levelOpt, contentOpt, backendOpt, shotOpt}) {
+    for (auto* unbuilt : {scriptOpt, levelOpt, backendOpt, shotOpt}) {
         if (unbuilt->count() > 0) {
             std::cerr << "orbelle: " << unbuilt->get_name() << " is not available yet\n";
             return {std::nullopt, 2};
@@ -67,6 +67,9 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
     if (screenOpt->count() > 0 && !ParseScreen(screen, options)) {
         std::cerr << "orbelle: --screen wants WxH, for example 1080x1920, got " << screen << "\n";
         return {std::nullopt, 2};
+    }
+    if (contentOpt->count() > 0) {
+        options.contentDir = content;
     }
     if (dataOpt->count() > 0) {
         options.dataDir = data;

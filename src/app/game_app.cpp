@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <cstdlib>
 #include <random>
 
 #include "app/scene_builder.h"
@@ -20,9 +21,18 @@ GameApp::GameApp(const AppOptions& appOptions, Engine::Device& appDevice,
     : options(appOptions),
       device(appDevice),
       files(std::move(dataFolder)),
+      content(InstalledContentFolder(), appOptions.contentDir.value_or("")),
       random(appOptions.seed.value_or(FreshSeed())) {}
 
 GameApp::~GameApp() = default;
+
+std::filesystem::path GameApp::InstalledContentFolder() {
+    const char* fromEnvironment = std::getenv("ORBELLE_CONTENT_DIR");
+    if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
+        return fromEnvironment;
+    }
+    return ORBELLE_DEFAULT_CONTENT_DIR;
+}
 
 bool GameApp::Start() {
     if (!files.EnsureDataFolder()) {
@@ -48,6 +58,7 @@ bool GameApp::Start() {
     services.random = &random;
     services.deviceClock = deviceClock.get();
     services.device = &device;
+    services.content = &content;
     scene = std::make_unique<Engine::Scene>(services);
     BuildGameScene(*scene, options);
     return true;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app_options.h"
+#include "engine/content.h"
 #include "engine/device.h"
 #include "engine/device_clock.h"
 #include "engine/files.h"
@@ -31,6 +32,9 @@ public:
     // The normal end: teardown hooks run, the save and the preferences are written.
     void Teardown();
 
+    // The installed content folder: $ORBELLE_CONTENT_DIR when set, else the source tree's content/.
+    static std::filesystem::path InstalledContentFolder();
+
     bool QuitRequested() const { return device.IsQuitRequested(); }
     Engine::Scene& GetScene() { return *scene; }
     Engine::Services& GetServices() { return services; }
@@ -39,6 +43,7 @@ private:
     AppOptions options;
     Engine::Device& device;
     Engine::Files files;
+    Engine::Content content;
     std::unique_ptr<Engine::FilePreferenceStore> prefs;
     Engine::RandomSource random;
     std::unique_ptr<Engine::DeviceClock> deviceClock;

@@ -10,6 +10,7 @@ class RandomSource;
 class DeviceClock;
 class Device;
 class Audio;
+class Content;
 
 struct Services {
     Files* files = nullptr;
@@ -18,6 +19,7 @@ struct Services {
     DeviceClock* deviceClock = nullptr;
     Device* device = nullptr;
     Audio* audio = nullptr;
+    Content* content = nullptr;
 };
 
 }  // namespace Engine
