@@ -40,7 +40,6 @@
 
 namespace Engine {
 class Button;
-class Canvas;
 class Image;
 class Text;
 }  // namespace Engine
@@ -147,7 +146,8 @@ public:
     void OnPointerDown(const Engine::PointerEventData& eventData) override;
     void OnDrag(const Engine::PointerEventData& eventData) override;
     void OnPointerUp(const Engine::PointerEventData& eventData) override;
-    // The board cell under a screen point; none off the board. The inverse of the cell placement.
+    // The board cell under a screen point; none off the board (or with the board in no canvas).
+    // The exact inverse of the cell placement.
     std::optional<CellPos> GetCellPos(Engine::Vector2 screenPosition) const;
     // The screen point of a cell's centre (for tests and the automation driver).
     Engine::Vector2 CellCenterOnScreen(CellPos cellPos) const;
@@ -227,9 +227,6 @@ private:
     void HandleNewMousePosition(Engine::Vector2 screenPosition);
     void PositionCursor(Engine::Vector2 screenPosition);
     void ShowCursor(bool shown);
-    // The screen point in gridContainer's local space, origin at its rect's centre, y up.
-    Engine::Vector2 ScreenToContainerCentre(Engine::Vector2 screenPosition) const;
-    Engine::Canvas* FindCanvas() const;
     void HandleNoneDrawState(CellPos p);
     void HandleActiveDrawState(CellPos p);
     void MoveToNextCellPos(CellPos fromPos, CellPos toPos, int32_t lineIndex);

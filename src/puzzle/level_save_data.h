@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "framework/save_value.h"
 #include "puzzle/cell_pos.h"
 #include "puzzle/level_data.h"
 
@@ -19,6 +21,18 @@ public:
     // Lines revealed by hints, in the order revealed.
     std::vector<int32_t> hintLineIndices;
     int32_t numMoves = 0;
+
+    // The level record's first three members, in file order: "placed_line_segments" (one list
+    // per line, its cells flattened to row, column, ...), "num_moves", "hints". A record with
+    // no placed paths leaves "placed_line_segments" out, so it reads back as a new record.
+    SaveMap Save() const;
+    // Rebuilds a record from its file form; missing "num_moves" and "hints" read as 0 and empty.
+    // None, with `error` saying what is wrong, when a member has the wrong kind of value or a
+    // line list has an odd count (the caller treats the record as absent).
+    static std::optional<LevelSaveData> FromSave(const SaveValue& record,
+                                                 std::string* error = nullptr);
+
+    friend bool operator==(const LevelSaveData& a, const LevelSaveData& b) = default;
 };
 
 }  // namespace Tavik::Lintra

@@ -32,6 +32,11 @@ public:
     LevelEncoder(const LevelProblem& problem, bool allowSelfTouch);
 
     SatSolver& Solver() { return sat; }
+    // The end points' line numbers: the facts the puzzle gives, held back until the structure
+    // is in place so that measured chains of deduction start from them.
+    const std::vector<Lit>& Givens() const { return givens; }
+    // Edges whose value the deduction before any guess left open.
+    int32_t OpenEdgeCount() const;
     // The model's line paths; false (with loop cuts added) when the model holds closed loops.
     bool ReadModel(LinePaths& paths, int32_t& loopCuts);
     // Rules out the solution read last: any other solution lacks one of its edges.
@@ -53,6 +58,7 @@ private:
     std::vector<Edge> edges;
     std::vector<Var> colourVars;  // open cell id * colourBits + bit
     std::vector<int32_t> lastEdges;
+    std::vector<Lit> givens;
     int32_t colourBits = 0;
     SatSolver sat;
 };
@@ -111,7 +117,7 @@ void LevelEncoder::AddColourClauses() {
         const Var* bits = colourVars.data() + static_cast<size_t>(id) * colourBits;
         if (lineEnd[id] >= 0) {
             for (int32_t b = 0; b < colourBits; ++b) {
-                sat.AddClause({SatSolver::MakeLit(bits[b], ((lineEnd[id] >> b) & 1) != 0)});
+                givens.push_back(SatSolver::MakeLit(bits[b], ((lineEnd[id] >> b) & 1) != 0));
             }
             continue;
         }
@@ -273,6 +279,14 @@ bool LevelEncoder::ReadModel(LinePaths& paths, int32_t& loopCuts) {
     return whole;
 }
 
+int32_t LevelEncoder::OpenEdgeCount() const {
+    int32_t open = 0;
+    for (const Edge& edge : edges) {
+        open += sat.IsFixed(edge.var) ? 0 : 1;
+    }
+    return open;
+}
+
 void LevelEncoder::BlockLastSolution() {
     std::vector<Lit> clause;
     for (int32_t e : lastEdges) {
@@ -303,6 +317,10 @@ SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options)
     SolveReport report;
     LevelEncoder encoder(problem, options.allowSelfTouch);
     SatSolver& sat = encoder.Solver();
+    if (sat.AddFacts(encoder.Givens()) && sat.PropagateRoot(options.measureDeduction)) {
+        report.effort.deductionDepth = sat.RootDepth();
+        report.effort.openAfterDeduction = encoder.OpenEdgeCount();
+    }
     while (true) {
         SatSolver::Limits limits;
         limits.shouldStop = options.shouldStop;

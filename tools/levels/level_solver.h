@@ -31,6 +31,8 @@ struct SolveOptions {
     int64_t maxConflicts = -1;
     // Polled during the search; returning true ends it with LimitReached.
     std::function<bool()> shouldStop;
+    // Measures SolveEffort::deductionDepth (slows the first deduction a little).
+    bool measureDeduction = false;
 };
 
 // How hard the search worked: the raw material of a level's difficulty score.
@@ -39,6 +41,10 @@ struct SolveEffort {
     int64_t conflicts = 0;
     int64_t propagations = 0;
     int32_t loopCuts = 0;  // closed loops found in candidate solutions and ruled out
+    // Before any guess: the longest chain of forced steps from the end points (with
+    // measureDeduction), and how many neighbour pairs were still undecided after it.
+    int32_t deductionDepth = 0;
+    int32_t openAfterDeduction = 0;
 };
 
 struct SolveReport {

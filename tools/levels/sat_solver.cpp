@@ -118,6 +118,44 @@ void SatSolver::Enqueue(Lit l, uint32_t reason) {
     levels[v] = DecisionLevel();
     reasons[v] = reason;
     trail.push_back(l);
+    if (measuringDepth) {
+        int32_t depth = 0;
+        if (reason != kNoReason) {
+            const Lit* lits = ClauseLits(reason);
+            for (uint32_t k = 0; k < ClauseSize(reason); ++k) {
+                if (VarOf(lits[k]) != v) {
+                    depth = std::max(depth, depths[VarOf(lits[k])] + 1);
+                }
+            }
+        }
+        depths[v] = depth;
+        rootDepth = std::max(rootDepth, depth);
+    }
+}
+
+bool SatSolver::AddFacts(std::span<const Lit> facts) {
+    for (Lit l : facts) {
+        if (LitValue(l) < 0) {
+            unsatisfiable = true;
+        } else if (LitValue(l) == 0) {
+            Enqueue(l, kNoReason);
+        }
+    }
+    return !unsatisfiable;
+}
+
+bool SatSolver::PropagateRoot(bool measureDepth) {
+    if (unsatisfiable) {
+        return false;
+    }
+    measuringDepth = measureDepth;
+    if (measureDepth) {
+        depths.assign(assigns.size(), 0);
+        rootDepth = 0;
+    }
+    unsatisfiable = Propagate() != kNoReason;
+    measuringDepth = false;
+    return !unsatisfiable;
 }
 
 // Returns the conflicting clause, or kNoReason when everything propagated cleanly.

@@ -51,6 +51,17 @@ public:
     Result Solve(const Limits& limits);
     Result Solve() { return Solve(Limits()); }
 
+    // Fixes literals at the root without propagating them yet (PropagateRoot or Solve does), so
+    // a depth measurement counts implication chains from exactly these. False on a contradiction.
+    bool AddFacts(std::span<const Lit> facts);
+    // Propagates what the clauses force before any guess; false when that already conflicts.
+    // With `measureDepth`, also records how long the longest chain of implications is.
+    bool PropagateRoot(bool measureDepth);
+    // The longest chain of implications found by the last PropagateRoot(true).
+    int32_t RootDepth() const { return rootDepth; }
+    // True when `v` has a value fixed at the root (before any guess).
+    bool IsFixed(Var v) const { return assigns[v] != 0 && levels[v] == 0; }
+
     // The value of `v` in the assignment found by the last Satisfiable solve.
     bool ModelValue(Var v) const { return model[v]; }
 
@@ -132,6 +143,9 @@ private:
     uint32_t lbdStamp = 0;
 
     std::vector<bool> model;
+    std::vector<int32_t> depths;  // per var, while measuring: 1 + the deepest reason literal
+    bool measuringDepth = false;
+    int32_t rootDepth = 0;
     bool unsatisfiable = false;
     int64_t nextReduce = 2000;
     int64_t reduceStep = 300;

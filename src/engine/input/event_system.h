@@ -42,7 +42,7 @@ public:
     // The back key went down in the current frame's input phase.
     bool BackKeyPressedThisFrame() const;
     // The field receiving typed text, or null.
-    InputField* FocusedInputField() const { return focused.Live(); }
+    InputField* FocusedInputField() const;
     void SetFocusedInputField(InputField* field);
     // Pointers currently down (for tests and the automation driver).
     size_t PressedPointerCount() const { return pointers.size(); }
@@ -69,17 +69,15 @@ private:
     void OnPointerUp(const InputEvent& event);
     void OnScroll(const InputEvent& event);
     void OnTextEvent(const InputEvent& event);
-    PointerEventData MakeEventData(const InputEvent& event, const PointerState* state) const;
-    GameObject* HitTest(GameObject& object, const Canvas* canvas, Vector2 screenPoint) const;
+    PointerEventData MakeEventData(const InputEvent& event, const PointerState* state,
+                                   bool withRaycast) const;
+    GameObject* HitTest(GameObject& object, const Canvas* canvas, Vector2 screenPoint,
+                        bool blocked) const;
 
     InputQueue queue;
     std::map<int, PointerState> pointers;
     Weak<InputField> focused;
     std::optional<uint64_t> backKeyFrame;
 };
-
-// The first component at or above `object` that implements handler interface H, or null.
-template <typename H>
-Component* FindHandlerComponent(GameObject* object);
 
 }  // namespace Engine

@@ -18,7 +18,8 @@ struct PointerEventData {
     Vector2 pressPosition{0, 0};
     // The object that received the press (null when the press hit nothing that handles it).
     GameObject* pointerPress = nullptr;
-    // The topmost object under the pointer at this event (null over nothing).
+    // The topmost object under the pointer, set on the press and the release (null over nothing,
+    // and on drags, which would otherwise hit-test the whole tree at every move).
     GameObject* pointerCurrentRaycast = nullptr;
 };
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/game_object.h"
+#include "engine/ui/canvas_group.h"
+
 namespace Engine {
 
 int Button::AddClickListener(std::function<void()> listener) {
@@ -21,6 +24,16 @@ void Button::Click() {
     std::vector<Listener> snapshot = listeners;
     for (const Listener& l : snapshot) {
         l.function();
+    }
+}
+
+bool Button::IsInteractable() const {
+    return interactable && CombineCanvasGroups(*GetGameObject()).interactable;
+}
+
+void Button::OnPointerClick(const PointerEventData& /*eventData*/) {
+    if (IsInteractable()) {
+        Click();
     }
 }
 

@@ -1,15 +1,17 @@
 // A pressable element: a click is a press and a release on the same button while it is
-// interactable. Listeners run in the order they were added.
+// interactable (its own flag and every CanvasGroup above it). Listeners run in the order they were
+// added.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/input/pointer_handlers.h"
 
 namespace Engine {
 
-class Button : public Component {
+class Button : public Component, public IPointerClickHandler {
 public:
     bool interactable = true;
 
@@ -19,6 +21,11 @@ public:
     void RemoveAllClickListeners() { listeners.clear(); }
     // Runs every listener (the input routing calls it on a click; tests may call it directly).
     void Click();
+    // Its own flag and the combined CanvasGroups allow clicks.
+    bool IsInteractable() const;
+
+    // Clicks when interactable.
+    void OnPointerClick(const PointerEventData& eventData) override;
 
 private:
     struct Listener {

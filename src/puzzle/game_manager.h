@@ -1,0 +1,254 @@
+// The puzzle's progression: the catalogue, stars, hints, completed levels and half-played
+// levels; starting levels on the board, the lock and progress queries, and the save file's
+// "game" section (game_manager_save.cpp).
+//
+// Decisions where the design leaves a choice:
+//  - A damaged "game" section loads what it can. Each fault is logged as an error naming the
+//    entry and only that entry is dropped: a per-pack entry that is not an object or lacks its
+//    pack id or value; a pack id repeated in one list (the first entry is kept); a negative
+//    highest completed index; a status string with an odd count of pieces, a piece that is not
+//    a decimal number, a negative level index or a status other than 0 and 1 (that pack's
+//    statuses are dropped); a level record that is not an object, has no id, a repeated id, or
+//    members of the wrong kind. A level index repeated in one status string keeps its first
+//    place and the higher status. A member of the wrong kind reads as absent (0 or empty).
+//  - Saved paths are read in whole pairs (an odd last number is ignored, with a warning). A
+//    record whose paths are an empty list or do not hold one list per line of its level is
+//    started as having no saved paths.
+//  - A level without an id (or with an empty one) is refused by StartLevel with an error: its
+//    record could never be filed or read back.
+//  - A hint asked for while the board cannot take one (a finger is drawing, or no playable
+//    level is set up) does nothing and costs nothing.
+//  - Pack progress is capped at 1, so a pack that lost levels since it was played never shows
+//    more than full.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "framework/i_saveable.h"
+#include "framework/save_value.h"
+#include "framework/singleton_component.h"
+#include "puzzle/bundle_info.h"
+#include "puzzle/level_data.h"
+#include "puzzle/level_save_data.h"
+#include "puzzle/pack_info.h"
+
+namespace Engine {
+class Button;
+class Text;
+}  // namespace Engine
+
+namespace Tavik::Lintra {
+
+class GameGrid;
+
+// A map that keeps its entries in the order their keys were first added: the save file lists
+// packs, statuses and records in that order, so a file reads back and writes out unchanged.
+template <typename Key, typename Value>
+class InsertionOrderedMap {
+public:
+    using Entry = std::pair<Key, Value>;
+
+    // Null when the key is absent. Pointers stay valid until the next Add or Erase.
+    Value* Find(const Key& key) {
+        auto found = index.find(key);
+        return found == index.end() ? nullptr : &entries[found->second].second;
+    }
+    const Value* Find(const Key& key) const {
+        auto found = index.find(key);
+        return found == index.end() ? nullptr : &entries[found->second].second;
+    }
+    bool Contains(const Key& key) const { return index.contains(key); }
+    // Adds the key at the end unless present; a present key keeps its place and value.
+    // Returns the stored value and whether it was added.
+    std::pair<Value*, bool> Add(const Key& key, Value value) {
+        if (Value* present = Find(key)) {
+            return {present, false};
+        }
+        index.emplace(key, entries.size());
+        entries.emplace_back(key, std::move(value));
+        return {&entries.back().second, true};
+    }
+    // The value under `key`, added default-constructed at the end when absent.
+    Value& GetOrAdd(const Key& key) { return *Add(key, Value{}).first; }
+    // Removes the key; later entries keep their relative order. False when it was absent.
+    bool Erase(const Key& key) {
+        auto found = index.find(key);
+        if (found == index.end()) {
+            return false;
+        }
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(found->second));
+        index.clear();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            index.emplace(entries[i].first, i);
+        }
+        return true;
+    }
+    void Clear() {
+        entries.clear();
+        index.clear();
+    }
+    size_t Size() const { return entries.size(); }
+    bool Empty() const { return entries.empty(); }
+    // Entries in first-added order.
+    const std::vector<Entry>& Entries() const { return entries; }
+
+private:
+    std::vector<Entry> entries;
+    std::unordered_map<Key, size_t> index;
+};
+
+class GameManager : public SingletonComponent<GameManager>, public ISaveable {
+public:
+    // Level status: 0 = completed, 1 = completed with a star. A level with none is unfinished.
+    static constexpr int32_t kStatusCompleted = 0;
+    static constexpr int32_t kStatusStarred = 1;
+
+    using LevelStatuses = InsertionOrderedMap<int32_t, int32_t>;
+    // Records are held by pointer: the board changes the active one in place.
+    using LevelSaveDatas = InsertionOrderedMap<std::string, std::unique_ptr<LevelSaveData>>;
+
+    // Settings, filled by the scene before this component awakes.
+    // The catalogue, owned here for the scene's life.
+    std::vector<std::unique_ptr<BundleInfo>> bundleInfos;
+    // Hints of a new player.
+    int32_t startingHints = 5;
+    // One hint is given for every this many levels of a pack; below 1 is taken as 1.
+    int32_t numLevelsForGift = 25;
+    // The level countdown's restart value.
+    int32_t numLevelsBetweenAds = 3;
+    // When at least 1, the star count is forced to it at every start (for testing).
+    int32_t startingStars = 0;
+    // Test switches: no pack locked; no level locked; hints usable at zero.
+    bool unlockAllPacks = false;
+    bool unlockAllLevels = false;
+    bool freeHints = false;
+    GameGrid* gameGrid = nullptr;
+    // The hint button's label; the game screen's previous and next level buttons. Any may be null.
+    Engine::Text* hintAmountText = nullptr;
+    Engine::Button* lastLevelButton = nullptr;
+    Engine::Button* nextLevelButton = nullptr;
+
+    std::vector<std::unique_ptr<BundleInfo>>& BundleInfos() { return bundleInfos; }
+    // The gift divisor as used: numLevelsForGift, at least 1.
+    int32_t NumLevelsForGift() const { return numLevelsForGift < 1 ? 1 : numLevelsForGift; }
+
+    // The pack and level last started; null before the first start. Both belong to the
+    // catalogue (or to the caller, who keeps them alive while they are active).
+    PackInfo* ActivePackInfo() const { return activePackInfo; }
+    LevelData* ActiveLevelData() const { return activeLevelData; }
+    // Stars held; never spent, pack locks compare against this count.
+    int32_t StarAmount() const { return starAmount; }
+    void SetStarAmount(int32_t amount) { starAmount = amount; }
+    int32_t HintAmount() const { return hintAmount; }
+    // Sets the count without touching the label (it refreshes at the next level start).
+    void SetHintAmount(int32_t amount) { hintAmount = amount; }
+    // Level completions left before the next interstitial ad.
+    int32_t NumLevelsTillAd() const { return numLevelsTillAd; }
+    void SetNumLevelsTillAd(int32_t amount) { numLevelsTillAd = amount; }
+
+    // Progress, read-only: carried-over star records, the highest completed index per pack,
+    // the statuses per pack, the half-played levels by level id (all in first-recorded order).
+    const InsertionOrderedMap<std::string, int32_t>& PackNumStarsEarned() const {
+        return packNumStarsEarned;
+    }
+    const InsertionOrderedMap<std::string, int32_t>& PackLastCompletedLevel() const {
+        return packLastCompletedLevel;
+    }
+    const InsertionOrderedMap<std::string, LevelStatuses>& PackLevelStatuses() const {
+        return packLevelStatuses;
+    }
+    const LevelSaveDatas& GetLevelSaveDatas() const { return levelSaveDatas; }
+    // The half-played record of a level id; null when it has none.
+    LevelSaveData* FindLevelSaveData(const std::string& levelId) const;
+    // Drops a level's half-played record (a finished level starts fresh next time). The record
+    // the board is playing stays alive, out of the map, until the next StartLevel. False when
+    // the level had none.
+    bool RemoveLevelSaveData(const std::string& levelId);
+
+    // Sets the board up with `levelData` of `packInfo` (restoring its half-played record, or
+    // filing a new one), refreshes the hint label and buttons, sends "LevelStarted" and shows
+    // the "game" screen. Returns false, logging an error and changing nothing, when either is
+    // null or the level has no id. Both must outlive their time as the active level.
+    bool StartLevel(PackInfo* packInfo, LevelData* levelData);
+    // The active pack's next / previous level, when there is one (locks are not checked: the
+    // next button is off while the next level is locked).
+    void NextLevel();
+    void LastLevel();
+    // Spends one hint and reveals one line; with none left (and free hints off) opens the
+    // "not_enough_hints" popup instead.
+    void ShowHint();
+    // Adds hints (no upper bound) and refreshes the label.
+    void GiveHints(int32_t amount);
+
+    bool IsLevelCompleted(const LevelData& levelData) const;
+    bool HasEarnedStar(const LevelData& levelData) const;
+    // Levels 0 … h + 1 of a pack are playable, h being its highest completed index.
+    bool IsLevelLocked(const LevelData& levelData) const;
+    bool IsPackLocked(const PackInfo& packInfo) const;
+    // The pack's highest completed index + 1; 0 when none is completed.
+    int32_t GetNumCompletedLevels(const PackInfo& packInfo) const;
+    // Completed share of the pack's level files, 0 … 1; 0 for a pack without level files.
+    float GetPackProgress(const PackInfo& packInfo) const;
+
+    // Records a completion: raises the pack's highest completed index and the level's status,
+    // never lowering either.
+    void SetLevelComplete(const LevelData& levelData, int32_t status);
+    // Adds stars and sends "StarsIncreased".
+    void IncreaseStarAmount(int32_t amount);
+
+    // The hint count, or "+" when below 1.
+    void UpdateHintAmountText();
+    // Next: a next level exists and is not locked. Previous: the active level is not the first.
+    void UpdateLevelButtons();
+
+    std::string SaveId() const override { return "game"; }
+    // The "game" section: star records, highest completed indices, statuses, half-played
+    // records, then star, hint and ad-countdown amounts.
+    SaveMap Save() override;
+    // Reads the "game" section from the save manager; false when there is none (or it is not
+    // an object), leaving the state as it was.
+    bool LoadSave();
+    // Replaces the progress with what `section` holds; false when it is not an object. Faults
+    // in entries are logged and those entries dropped (see the file comment).
+    bool LoadSection(const SaveValue& section);
+
+protected:
+    // The creation sequence: singleton, completion handler (hook), saveable, save, board,
+    // test star count.
+    void Awake() override;
+
+private:
+    // Drops saved paths that cannot belong to the level (see the file comment).
+    void DiscardMismatchedPaths(LevelData& levelData, LevelSaveData& record) const;
+    // The level at `index` of the active pack; null when out of range.
+    LevelData* ActivePackLevel(int32_t index) const;
+
+    SaveList SaveNumStarsEarned() const;
+    SaveList SaveLastCompleteLevels() const;
+    SaveList SaveLevelStatuses() const;
+    SaveList SaveLevelDatas() const;
+    void LoadNumStarsEarned(const SaveValue* list);
+    void LoadLastCompleteLevels(const SaveValue* list);
+    void LoadLevelStatuses(const SaveValue* list);
+    void LoadLevelSaveDatas(const SaveValue* list);
+
+    InsertionOrderedMap<std::string, int32_t> packNumStarsEarned;
+    InsertionOrderedMap<std::string, int32_t> packLastCompletedLevel;
+    InsertionOrderedMap<std::string, LevelStatuses> packLevelStatuses;
+    LevelSaveDatas levelSaveDatas;
+    // A removed record the board may still be changing; freed at the next level start.
+    std::unique_ptr<LevelSaveData> retiredActiveRecord;
+    PackInfo* activePackInfo = nullptr;
+    LevelData* activeLevelData = nullptr;
+    int32_t starAmount = 0;
+    int32_t hintAmount = 0;
+    int32_t numLevelsTillAd = 0;
+};
+
+}  // namespace Tavik::Lintra

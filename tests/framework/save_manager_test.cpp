@@ -1,0 +1,286 @@
+// The save manager: registration, the lazy read, when the file is written and what it holds,
+// and how damaged files and bad snapshots are handled.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/save_file_example.h"
+#include "common/test_world.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "framework/json_writer.h"
+#include "framework/save_manager.h"
+
+namespace Tavik::Testing {
+namespace {
+
+// Restores its state from its section at Awake and hands it back as its snapshot, so whatever a
+// file holds in the section is carried through unchanged.
+class TestSaveable : public Engine::Component, public ISaveable {
+public:
+    TestSaveable(std::string id, std::vector<std::string>* journalRef = nullptr,
+                 bool readsSection = true)
+        : saveId(std::move(id)), journal(journalRef), reads(readsSection) {}
+
+    std::string saveId;
+    SaveMap state;
+    bool foundSection = false;
+    int snapshots = 0;
+
+    std::string SaveId() const override { return saveId; }
+    SaveMap Save() override {
+        ++snapshots;
+        Record("save");
+        return state;
+    }
+
+protected:
+    void Awake() override {
+        SaveManager* saves = SaveManager::Instance();
+        if (!saves) {
+            return;
+        }
+        saves->Register(this);
+        if (!reads) {
+            return;
+        }
+        if (const SaveValue* section = saves->LoadSave(*this); section && section->IsMap()) {
+            state = *section->AsMap();
+            foundSection = true;
+        }
+    }
+    void OnDestroy() override { Record("destroy " + saveId); }
+
+private:
+    void Record(const std::string& what) {
+        if (journal) {
+            journal->push_back(what);
+        }
+    }
+    std::vector<std::string>* journal;
+    bool reads;
+};
+
+class SaveManagerTest : public ::testing::Test {
+protected:
+    std::string SavePath() { return world.files.DataPath("save.json").string(); }
+    std::optional<std::string> SavedText() { return Engine::ReadWholeFile(SavePath()); }
+    void WriteSave(const std::string& text) { ASSERT_TRUE(Engine::WriteWholeFileAtomic(SavePath(), text)); }
+
+    SaveManager* AddManager() {
+        return world.scene().CreateObject("save_manager")->AddComponent<SaveManager>();
+    }
+    TestSaveable* AddSaveable(const std::string& id, SaveMap state = {}) {
+        auto* saveable = world.scene().CreateObject(id)->AddComponent<TestSaveable>(id, &journal);
+        if (!saveable->foundSection) {
+            saveable->state = std::move(state);
+        }
+        return saveable;
+    }
+    void Pause() { world.scene().SendApplicationPause(true); }
+
+    ::Testing::TestWorld world;
+    std::vector<std::string> journal;
+};
+
+TEST_F(SaveManagerTest, LogsThePathAtStartAndWritesNothingWithoutSaveables) {
+    Engine::CapturingLog log;
+    SaveManager* manager = AddManager();
+    EXPECT_EQ(manager->SaveFilePath(), (world.folder.Path() / "save.json").string());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "Save file path: " + SavePath()));
+    Pause();
+    EXPECT_FALSE(manager->Save());
+    world.scene().Teardown();
+    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+}
+
+TEST_F(SaveManagerTest, SectionsFollowRegistrationOrder) {
+    const SaveMap game{{"star_amount", 2}};
+    const SaveMap sound{{"is_music_on", true}};
+    struct Case {
+        std::vector<std::string> order;
+        const char* expected;
+    } cases[] = {
+        {{"game", "sound_manager"}, R"({"game":{"star_amount":2},"sound_manager":{"is_music_on":true}})"},
+        {{"sound_manager", "game"}, R"({"sound_manager":{"is_music_on":true},"game":{"star_amount":2}})"},
+    };
+    for (const Case& c : cases) {
+        world.RestartScene();
+        std::filesystem::remove(SavePath());
+        AddManager();
+        for (const std::string& id : c.order) {
+            AddSaveable(id, id == "game" ? game : sound);
+        }
+        Pause();
+        EXPECT_EQ(SavedText(), c.expected);
+    }
+}
+
+TEST_F(SaveManagerTest, WrittenFileReadsBackIntoTheSameStateAndWritesBackIdentical) {
+    const SaveMap game{{"packs", SaveList{SaveMap{{"pack_id", "b"}, {"n", -3}}, SaveMap{{"pack_id", "a"}}}},
+                       {"quote", "say \"hi\"\n"},
+                       {"empty", SaveList{}}};
+    AddManager();
+    AddSaveable("game", game);
+    AddSaveable("sound_manager", SaveMap{{"is_music_on", false}});
+    Pause();
+    std::optional<std::string> first = SavedText();
+    ASSERT_TRUE(first);
+
+    world.RestartScene();
+    AddManager();
+    TestSaveable* restored = AddSaveable("game");
+    AddSaveable("sound_manager");
+    EXPECT_TRUE(restored->foundSection);
+    EXPECT_EQ(restored->state, game);
+    world.scene().Teardown();
+    EXPECT_EQ(SavedText(), first);
+}
+
+TEST_F(SaveManagerTest, ExampleFileReadsAndWritesBackByteIdentical) {
+    WriteSave(::Testing::kExampleSaveFile);
+    AddManager();
+    EXPECT_TRUE(AddSaveable("game")->foundSection);
+    EXPECT_TRUE(AddSaveable("sound_manager")->foundSection);
+    std::filesystem::remove(SavePath());
+    world.scene().Teardown();
+    EXPECT_EQ(SavedText(), ::Testing::kExampleSaveFile);
+}
+
+TEST_F(SaveManagerTest, PauseWritesAndResumeDoesNot) {
+    AddManager();
+    TestSaveable* saveable = AddSaveable("game", SaveMap{{"a", 1}});
+    Pause();
+    EXPECT_EQ(saveable->snapshots, 1);
+    EXPECT_TRUE(SavedText());
+    std::filesystem::remove(SavePath());
+    world.scene().SendApplicationPause(false);
+    world.Frames(3);
+    EXPECT_EQ(saveable->snapshots, 1);
+    EXPECT_FALSE(std::filesystem::exists(SavePath())) << "nothing is written while playing";
+}
+
+TEST_F(SaveManagerTest, TeardownSavesOnceBeforeAnySaveableIsDestroyed) {
+    // "early" joins before the manager, so its teardown hooks run first.
+    auto tree = Engine::GameObject::Create("managers");
+    tree->CreateChild("early")->AddComponent<TestSaveable>("early", &journal);
+    tree->CreateChild("save_manager")->AddComponent<SaveManager>();
+    tree->CreateChild("late")->AddComponent<TestSaveable>("late", &journal);
+    world.scene().Instantiate(std::move(tree));
+    world.scene().Teardown();
+    std::vector<std::string> expected{"save", "save", "destroy early", "destroy late"};
+    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(SavedText(), R"({"early":{},"late":{}})");
+}
+
+TEST_F(SaveManagerTest, ManagerDestroyedWithoutTeardownStillSaves) {
+    SaveManager* manager = AddManager();
+    AddSaveable("game", SaveMap{{"a", 1}});
+    Engine::Scene::Destroy(manager->GetGameObject());
+    world.Frames(1);
+    EXPECT_EQ(SavedText(), R"({"game":{"a":1}})");
+}
+
+TEST_F(SaveManagerTest, SaveableAwakeBeforeTheManagerStillRegistersAndReads) {
+    WriteSave(R"({"game":{"a":5}})");
+    Engine::CapturingLog log;
+    auto tree = Engine::GameObject::Create("managers");
+    auto* saveable = tree->CreateChild("game")->AddComponent<TestSaveable>("game");
+    tree->CreateChild("save_manager")->AddComponent<SaveManager>();
+    world.scene().Instantiate(std::move(tree));
+    EXPECT_TRUE(saveable->foundSection);
+    EXPECT_EQ(SaveManager::Instance()->Saveables().size(), 1u);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "Save file path: "));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);
+}
+
+TEST_F(SaveManagerTest, ReadIsLazyRetriedWhileAbsentAndThenKeptForTheRun) {
+    SaveManager* manager = AddManager();
+    EXPECT_EQ(manager->LoadSave("game"), nullptr);
+    WriteSave(R"({"game":{"a":1}})");
+    ASSERT_NE(manager->LoadSave("game"), nullptr);
+    WriteSave(R"({"game":{"a":2}})");
+    EXPECT_EQ(manager->LoadSave("game")->Find("a")->AsInt(), 1) << "never refreshed";
+    EXPECT_EQ(manager->LoadSave("other"), nullptr);
+}
+
+TEST_F(SaveManagerTest, RegisteringTheSameSaveableTwiceKeepsOneSection) {
+    Engine::CapturingLog log;
+    SaveManager* manager = AddManager();
+    TestSaveable* saveable = AddSaveable("game", SaveMap{{"a", 1}});
+    manager->Register(saveable);
+    EXPECT_EQ(manager->Saveables().size(), 1u);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "registered twice"));
+    EXPECT_TRUE(manager->Save());
+}
+
+struct RefusedSave {
+    const char* name;
+    std::function<void(SaveManager&, TestSaveable&, ::Testing::TestWorld&)> arrange;
+    const char* error;
+};
+
+TEST_F(SaveManagerTest, ASaveThatCannotGetEverySectionLeavesTheOldFileUntouched) {
+    const RefusedSave cases[] = {
+        {"unknown value",
+         [](SaveManager&, TestSaveable& s, ::Testing::TestWorld&) {
+             s.state.Set("bad", SaveList{1, SaveValue()});
+         },
+         "game.bad[1]"},
+        {"saveable destroyed",
+         [](SaveManager&, TestSaveable& s, ::Testing::TestWorld& w) {
+             Engine::Scene::Destroy(s.GetGameObject());
+             w.Frames(1);
+         },
+         "no longer exists"},
+        {"two sections of one name",
+         [](SaveManager& m, TestSaveable&, ::Testing::TestWorld& w) {
+             w.scene().CreateObject("x")->AddComponent<TestSaveable>("sound_manager");
+             EXPECT_EQ(m.Saveables().size(), 3u);
+         },
+         "share the section sound_manager"},
+    };
+    for (const RefusedSave& c : cases) {
+        world.RestartScene();
+        WriteSave("{\"old\":{}}");
+        SaveManager* manager = AddManager();
+        AddSaveable("sound_manager", SaveMap{{"is_music_on", true}});
+        TestSaveable* game = AddSaveable("game", SaveMap{{"a", 1}});
+        c.arrange(*manager, *game, world);
+        Engine::CapturingLog log;
+        Pause();
+        EXPECT_EQ(SavedText(), "{\"old\":{}}") << c.name;
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, c.error)) << c.name;
+    }
+}
+
+TEST_F(SaveManagerTest, DamagedFilesAreKeptAsideAndTheGameStartsFromDefaults) {
+    const std::string damaged[] = {"{\"game\":{\"a\":1}", "not json", "", "[1,2]", "\"text\"", "7"};
+    const std::string keptPath = SavePath() + ".corrupt-20260101T000000Z";
+    for (const std::string& text : damaged) {
+        world.RestartScene();
+        std::filesystem::remove(keptPath);
+        WriteSave(text);
+        Engine::CapturingLog log;
+        AddManager();
+        TestSaveable* saveable = AddSaveable("game", SaveMap{{"fresh", true}});
+        EXPECT_FALSE(saveable->foundSection) << text;
+        EXPECT_EQ(Engine::ReadWholeFile(keptPath), text) << "the old bytes are kept";
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "kept as " + keptPath)) << text;
+        Pause();
+        EXPECT_EQ(SavedText(), R"({"game":{"fresh":true}})") << text;
+    }
+}
+
+TEST_F(SaveManagerTest, DamagedFileNobodyReadIsStillKeptAsideBeforeTheWrite) {
+    WriteSave("{broken");
+    AddManager();
+    world.scene().CreateObject("x")->AddComponent<TestSaveable>("late", nullptr, false);
+    Pause();
+    EXPECT_EQ(SavedText(), R"({"late":{}})");
+    EXPECT_EQ(Engine::ReadWholeFile(SavePath() + ".corrupt-20260101T000000Z"), "{broken");
+}
+
+}  // namespace
+}  // namespace Tavik::Testing

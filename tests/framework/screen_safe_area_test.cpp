@@ -1,0 +1,52 @@
+// Fitting screens into the device's safe area (screen pixels, y measured down from the top).
+#include <gtest/gtest.h>
+
+#include "common/test_world.h"
+#include "common/ui_test_scene.h"
+#include "framework/screen.h"
+
+namespace Tavik::Testing {
+namespace {
+
+struct SafeAreaCase {
+    const char* name;
+    Engine::Vector2 screen;
+    Engine::Rect safeArea;
+    // Expected offsets in canvas units: top edge (offsetMax.y), bottom edge (offsetMin.y).
+    float top;
+    float bottom;
+};
+
+class SafeAreaTest : public ::testing::TestWithParam<SafeAreaCase> {};
+
+TEST_P(SafeAreaTest, TopInsetAtTheTopBottomInsetAtTheBottom) {
+    const SafeAreaCase& c = GetParam();
+    ::Testing::TestWorld world(c.screen);
+    world.device.SetScreen(c.screen, c.safeArea);
+    ::Testing::UiScene ui(world.scene());
+    Engine::GameObject* object = ui.canvasObject->CreateChild("main");
+    object->Transform().Stretch();
+    object->Transform().SetOffsetMin({12, 0});
+    object->AddComponent<Screen>();
+    world.Frames(1);
+    EXPECT_NEAR(object->Transform().OffsetMax().y, c.top, 1e-3);
+    EXPECT_NEAR(object->Transform().OffsetMin().y, c.bottom, 1e-3);
+    EXPECT_NEAR(object->Transform().OffsetMin().x, 12, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, SafeAreaTest,
+    ::testing::Values(
+        SafeAreaCase{"NoInsets", {1080, 1920}, {0, 0, 1080, 1920}, 0, 0},
+        // A 90 px notch at the top and a 40 px gesture bar at the bottom.
+        SafeAreaCase{"Notch", {1080, 1920}, {0, 90, 1080, 1790}, -90, 40},
+        // The same phone at twice the density: the insets in canvas units do not change.
+        SafeAreaCase{"NotchScaled", {2160, 3840}, {0, 180, 2160, 3580}, -90, 40},
+        // A taller phone: the canvas is letterboxed by 210 px bars; a notch inside the bar needs
+        // no room, a deeper one only what reaches into the canvas.
+        SafeAreaCase{"NotchInTheBar", {1080, 2340}, {0, 100, 1080, 2240}, 0, 0},
+        SafeAreaCase{"NotchPastTheBar", {1080, 2340}, {0, 300, 1080, 1990}, -90, 140}),
+    [](const ::testing::TestParamInfo<SafeAreaCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace Tavik::Testing

@@ -1,0 +1,55 @@
+// The level record's file form: its exact layout, reading it back, and refusing damaged records.
+#include <gtest/gtest.h>
+
+#include "framework/json_reader.h"
+#include "framework/json_writer.h"
+#include "puzzle/level_save_data.h"
+
+namespace Tavik::Lintra::Testing {
+namespace {
+
+LevelSaveData HalfPlayed() {
+    LevelSaveData data;
+    data.placedLineSegments = LinePaths{{{0, 0}, {0, 1}, {1, 1}}, {{2, 0}, {2, 2}}, {{3, 2}, {3, 3}}};
+    data.hintLineIndices = {2, 0};
+    data.numMoves = 2;
+    return data;
+}
+
+TEST(LevelSaveData, SavesTheRecordsFirstThreeMembersInFileOrder) {
+    EXPECT_EQ(Utilities::ConvertToJsonString(HalfPlayed().Save()),
+              R"({"placed_line_segments":[[0,0,0,1,1,1],[2,0,2,2],[3,2,3,3]],"num_moves":2,"hints":[2,0]})");
+}
+
+TEST(LevelSaveData, ReadsBackIntoTheSameRecord) {
+    for (const LevelSaveData& data : {HalfPlayed(), LevelSaveData()}) {
+        std::optional<std::string> text = Utilities::ConvertToJsonString(data.Save());
+        std::optional<SaveValue> parsed = Utilities::ParseJsonString(*text);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(LevelSaveData::FromSave(*parsed), data) << *text;
+    }
+    EXPECT_FALSE(LevelSaveData::FromSave(LevelSaveData().Save())->placedLineSegments)
+        << "a new record stays new";
+}
+
+TEST(LevelSaveData, DamagedRecordsAreRefusedWithAReason) {
+    const char* damaged[] = {
+        R"([])",
+        R"({"placed_line_segments":[[0,0,1]]})",
+        R"({"placed_line_segments":[[0,"a"]]})",
+        R"({"placed_line_segments":{}})",
+        R"({"num_moves":"2"})",
+        R"({"num_moves":2.5})",
+        R"({"hints":[true]})",
+    };
+    for (const char* text : damaged) {
+        std::optional<SaveValue> parsed = Utilities::ParseJsonString(text);
+        ASSERT_TRUE(parsed) << text;
+        std::string error;
+        EXPECT_FALSE(LevelSaveData::FromSave(*parsed, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+}  // namespace
+}  // namespace Tavik::Lintra::Testing
