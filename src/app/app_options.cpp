@@ -1,3 +1,4 @@
+// Command-line parsing for the game (CLI11 stays in this one file: it is slow to compile).
 #include "app/app_options.h"
 
 #include <CLI/CLI.hpp>

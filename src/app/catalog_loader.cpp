@@ -1,3 +1,4 @@
+// Reading and checking the catalogue file.
 #include "app/catalog_loader.h"
 
 #include <fstream>

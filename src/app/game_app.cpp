@@ -1,3 +1,4 @@
+// Wiring one run of the game: services, scene, frames, pause and teardown.
 #include "app/game_app.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Typed, forgiving access to the component settings file.
 #include "app/game_config.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// The headless frame loop behind --headless.
 #include "app/headless_runner.h"
 
 #include <cstdlib>

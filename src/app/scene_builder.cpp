@@ -1,3 +1,4 @@
+// The game scene as built at start-up.
 #include "app/scene_builder.h"
 
 namespace Orbelle {

@@ -1,3 +1,4 @@
+// Keyframe lookup and Hermite evaluation.
 #include "engine/animation_curve.h"
 
 #include <algorithm>

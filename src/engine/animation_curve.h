@@ -15,7 +15,7 @@ struct Keyframe {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     // Keys are sorted by time.
     explicit AnimationCurve(std::vector<Keyframe> keyframes);
@@ -32,7 +32,7 @@ public:
     const std::vector<Keyframe>& Keys() const { return keys; }
     void AddKey(Keyframe key);
 
-private:
+  private:
     std::vector<Keyframe> keys;
 };
 

@@ -9,7 +9,7 @@ namespace Engine {
 
 // A loaded sound; shared by every source that plays it.
 class AudioClip {
-public:
+  public:
     AudioClip(std::string clipId, double lengthSeconds)
         : id(std::move(clipId)), length(lengthSeconds < 0 ? 0 : lengthSeconds) {}
     virtual ~AudioClip() = default;
@@ -18,14 +18,14 @@ public:
     // Playing time of the whole clip in seconds.
     double Length() const { return length; }
 
-private:
+  private:
     std::string id;
     double length;
 };
 
 // One platform player. Settings may change at any time; a change of clip stops playback.
 class AudioVoice {
-public:
+  public:
     virtual ~AudioVoice() = default;
 
     virtual void SetClip(std::shared_ptr<const AudioClip> clip) = 0;
@@ -44,7 +44,7 @@ public:
 };
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
 
     // The clip `clipId` from the content's "sounds/" folder; null (with the reason logged) when

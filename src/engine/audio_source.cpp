@@ -49,7 +49,9 @@ void AudioSource::SetTime(double seconds) {
     }
 }
 
-double AudioSource::Time() const { return voice ? voice->PlaybackPosition() : time; }
+double AudioSource::Time() const {
+    return voice ? voice->PlaybackPosition() : time;
+}
 
 void AudioSource::PlayDelayed(double delaySeconds) {
     if (AudioVoice* v = Voice()) {

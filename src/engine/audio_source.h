@@ -10,7 +10,7 @@
 namespace Engine {
 
 class AudioSource : public Component {
-public:
+  public:
     void SetClip(std::shared_ptr<const AudioClip> value);
     const std::shared_ptr<const AudioClip>& Clip() const { return clip; }
     void SetLoop(bool value);
@@ -28,12 +28,12 @@ public:
     void Stop();
     bool IsPlaying() const { return voice && voice->IsPlaying(); }
 
-protected:
+  protected:
     // A disabled or destroyed source falls silent, as in engines of this kind.
     void OnDisable() override { Stop(); }
     void OnDestroy() override { Stop(); }
 
-private:
+  private:
     // The voice, made on first need; null when the scene has no audio service.
     AudioVoice* Voice();
 

@@ -1,3 +1,4 @@
+// Lookup of elements by automation id.
 #include "engine/automation_id.h"
 
 #include "engine/game_object.h"

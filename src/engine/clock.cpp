@@ -1,6 +1,8 @@
+// Tick arithmetic of the game clock.
 #include "engine/clock.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace Engine {
 
@@ -8,7 +10,12 @@ int64_t GameClock::SecondsToTicks(double seconds) {
     if (!(seconds > 0)) {
         return 0;
     }
-    return std::llround(seconds * kTicksPerSecond);
+    double ticks = seconds * kTicksPerSecond;
+    // Beyond the range of the tick count a duration means "never".
+    if (ticks >= 9.2e18) {
+        return INT64_MAX;
+    }
+    return std::llround(ticks);
 }
 
 void GameClock::Advance(int64_t ticks) {

@@ -1,3 +1,4 @@
+// Component state changes and routine starting.
 #include "engine/component.h"
 
 #include "engine/game_object.h"

@@ -1,3 +1,4 @@
+// Resolving content paths through the overlay folder.
 #include "engine/content.h"
 
 #include "engine/files.h"

@@ -23,6 +23,12 @@ public:
     // The URL the app was launched with; empty when none.
     virtual std::string LaunchUrl() const = 0;
 
+    // Deep links that reach the running app are handed to every listener, in the order added.
+    int AddDeepLinkListener(std::function<void(const std::string& url)> listener);
+    void RemoveDeepLinkListener(int listenerId);
+    // Called by the platform (or a script) when the app receives a deep link.
+    void DeliverDeepLink(const std::string& url);
+
     // Asks the app to end its frame loop after the current frame (teardown then runs).
     virtual void Quit() = 0;
     virtual bool IsQuitRequested() const = 0;
@@ -32,6 +38,14 @@ public:
     // The part of the screen free of notches and bars, in screen pixels with y measured down from
     // the top edge (x, y is the top-left corner).
     virtual Rect SafeArea() const = 0;
+
+private:
+    struct DeepLinkListener {
+        int id;
+        std::function<void(const std::string&)> function;
+    };
+    std::vector<DeepLinkListener> deepLinkListeners;
+    int nextDeepLinkListenerId = 1;
 };
 
 // A device for headless runs and tests: every request is recorded, nothing leaves the process.

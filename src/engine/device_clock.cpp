@@ -1,3 +1,4 @@
+// The system clock and ISO 8601 parsing of instants.
 #include "engine/device_clock.h"
 
 #include <cstdio>

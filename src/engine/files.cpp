@@ -1,3 +1,4 @@
+// Whole-file reads and crash-safe whole-file writes.
 #include "engine/files.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Numbered-placeholder formatting.
 #include "engine/format.h"
 
 #include <cctype>

@@ -1,7 +1,9 @@
+// The object tree: activation, parenting and components joining the scene.
 #include "engine/game_object.h"
 
 #include <algorithm>
 
+#include "engine/log.h"
 #include "engine/scene.h"
 
 namespace Engine {
@@ -80,6 +82,10 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
     if (scene) {
         raw->JoinScene(scene);
     }
+    if (removed && scene) {
+        // It goes with its parent at the end of the frame and must not run before that.
+        scene->RequestRemoval(raw);
+    }
     raw->RefreshActiveState();
     return raw;
 }
@@ -109,6 +115,11 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent || newParent == this || (newParent && newParent->IsDescendantOf(this))) {
         return;
     }
+    if (scene && newParent && newParent->scene != scene) {
+        // The scene keeps pointers to this subtree's components: it may not leave the scene.
+        Log::Error("Cannot move '" + name + "' under '" + newParent->name + "', which is not in its scene");
+        return;
+    }
     Vector2 world = transform.LocalToWorld({0, 0});
     Scene* owningScene = scene;
     std::unique_ptr<GameObject> self = DetachFromParent();
@@ -120,6 +131,9 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         newParent->children.push_back(std::move(self));
         if (newParent->scene && !scene) {
             JoinScene(newParent->scene);
+        }
+        if (newParent->removed && scene && !removed) {
+            scene->RequestRemoval(this);
         }
     } else if (owningScene) {
         owningScene->roots.push_back(std::move(self));

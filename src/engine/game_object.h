@@ -53,6 +53,8 @@ public:
     GameObject* CreateChild(std::string childName);
     // Moves this object under `newParent` (null: a scene root). With `worldPositionStays` the
     // object keeps its world position; otherwise its anchored position and scale are unchanged.
+    // An object in a scene cannot move under one outside it (logged, nothing happens); under a
+    // parent whose removal was requested it is removed with it.
     void SetParent(GameObject* newParent, bool worldPositionStays = false);
     bool IsDescendantOf(const GameObject* ancestor) const;
 
@@ -132,9 +134,10 @@ private:
     GameObject* parent = nullptr;
     Scene* scene = nullptr;
     bool removed = false;
+    // Declared before the children and components so it outlives them when the object is freed.
+    RectTransform transform{this};
     std::vector<std::unique_ptr<GameObject>> children;
     std::vector<std::unique_ptr<Component>> components;
-    RectTransform transform{this};
     std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
 };
 

@@ -1,3 +1,4 @@
+// Log sinks and the capture used by tests.
 #include "engine/log.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The preference store kept in one JSON file.
 #include "engine/prefs.h"
 
 #include <limits>
@@ -30,9 +31,11 @@ void FilePreferenceStore::Load(const std::string& utcTimestamp) {
             problem = "not a JSON object";
         } else {
             for (const auto& [key, value] : parsed.items()) {
-                bool isInt = value.is_number_integer() &&
-                             value.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                             value.get<int64_t>() <= std::numeric_limits<int>::max();
+                bool isInt = value.is_number_integer() && !value.is_number_unsigned()
+                                 ? value.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                       value.get<int64_t>() <= std::numeric_limits<int>::max()
+                                 : value.is_number_unsigned() &&
+                                       value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
                 if (!isInt && !value.is_string()) {
                     problem = "the value of \"" + key + "\" is neither a 32-bit integer nor a string";
                     break;
@@ -55,8 +58,8 @@ void FilePreferenceStore::Load(const std::string& utcTimestamp) {
                (kept ? "kept as " + kept->string() : std::string("left in place")) +
                ", starting empty");
     if (!kept) {
-        // It could not be moved aside: never write over it.
-        path += ".unsaved";
+        // It could not be moved aside: never write over it; this run keeps its values in memory.
+        writable = false;
     }
 }
 
@@ -101,6 +104,12 @@ bool FilePreferenceStore::Flush() {
     if (!dirty) {
         return true;
     }
+    if (!writable) {
+        Log::Error("The preference store " + path.string() + " is kept unchanged this run (it is corrupt "
+                   "and could not be moved aside); changes are not saved");
+        dirty = false;
+        return false;
+    }
     nlohmann::json out = nlohmann::json::object();
     for (const auto& [key, value] : values) {
         if (std::holds_alternative<int>(value)) {
@@ -110,7 +119,9 @@ bool FilePreferenceStore::Flush() {
         }
     }
     std::string error;
-    if (!WriteWholeFileAtomic(path, out.dump(2) + "\n", &error)) {
+    // Invalid UTF-8 in a value is replaced rather than failing the whole write.
+    if (!WriteWholeFileAtomic(path, out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                              &error)) {
         Log::Error("Cannot write the preference store: " + error);
         return false;
     }

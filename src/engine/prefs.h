@@ -30,7 +30,8 @@ public:
 
 // Keeps the values in a JSON object in one file ({"key": 3, "other": "text"}), written atomically
 // on Flush. A file that cannot be read as such an object is logged as an error and moved aside to
-// "<file>.corrupt-<UTC timestamp>"; the store then starts empty and never overwrites it.
+// "<file>.corrupt-<UTC timestamp>"; the store then starts empty. If it cannot be moved aside it is
+// never overwritten: that run's values stay in memory and Flush reports the failure.
 class FilePreferenceStore : public PreferenceStore {
 public:
     // Reads `path` at once; `utcTimestamp` names a corrupt file's kept copy.
@@ -54,6 +55,7 @@ private:
     std::filesystem::path path;
     std::map<std::string, std::variant<int, std::string>> values;
     bool dirty = false;
+    bool writable = true;
 };
 
 }  // namespace Engine

@@ -1,3 +1,4 @@
+// xoshiro256** seeded through splitmix64.
 #include "engine/random.h"
 
 namespace Engine {

@@ -1,3 +1,4 @@
+// Rectangle layout and point conversion along the parent chain.
 #include "engine/rect_transform.h"
 
 #include <cmath>

@@ -53,7 +53,7 @@ public:
     Vector2 WorldToLocal(Vector2 world) const;
     // The four corners of the rect in world space: bottom left, top left, top right, bottom right.
     void GetWorldCorners(Vector2 corners[4]) const;
-    // The uniform scale from local units to world units along x (product of the chain's scales).
+    // The scale from local units to world units on each axis (product of the chain's scales).
     Vector2 LossyScale() const;
 
 private:

@@ -1,6 +1,8 @@
+// Routine frames, their waits and the scheduler that resumes them phase by phase.
 #include "engine/routine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "engine/clock.h"
@@ -70,7 +72,10 @@ int64_t NowTicks(RoutineContext* context) {
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
     RoutineContext* context = h.promise().context;
     detail::Suspend(context, h, RoutineWait::Seconds);
-    context->targetTick = detail::NowTicks(context) + GameClock::SecondsToTicks(seconds);
+    int64_t now = detail::NowTicks(context);
+    int64_t wait = GameClock::SecondsToTicks(seconds);
+    // A wait too long for the clock never ends rather than wrapping round to "now".
+    context->targetTick = wait > INT64_MAX - now ? INT64_MAX : now + wait;
 }
 
 void WaitUntil::await_suspend(Routine::Handle h) {
@@ -181,11 +186,14 @@ void RoutineScheduler::ResumeDue() {
     for (auto& entry : entries) {
         snapshot.push_back(entry.get());
     }
+    // Predicates and routines may stop or start routines: nothing is freed until the walk ends.
+    ++runningDepth;
     for (Entry* entry : snapshot) {
         if (!entry->stopRequested && !entry->context.finished && IsDue(*entry)) {
             RunStep(*entry);
         }
     }
+    --runningDepth;
     Collect();
 }
 
@@ -200,11 +208,13 @@ void RoutineScheduler::ResumeEndOfFrame() {
             snapshot.push_back(entry.get());
         }
     }
+    ++runningDepth;
     for (Entry* entry : snapshot) {
         if (!entry->stopRequested && !entry->context.finished) {
             RunStep(*entry);
         }
     }
+    --runningDepth;
     inEndOfFrame = false;
     Collect();
 }

@@ -1,31 +1,48 @@
+// The scene's object tree, its frame loop and deferred removal.
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/log.h"
 #include "engine/services.h"
 
 namespace Engine {
 namespace {
-Scene* currentScene = nullptr;
+
+// Live scenes, oldest first; the newest is current.
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> scenes;
+    return scenes;
 }
 
-Scene::Scene(Services& sceneServices) : services(sceneServices) {
-    previousCurrent = currentScene;
-    currentScene = this;
+// A hook that throws is logged; the frame goes on with the next component.
+template <typename Hook>
+void RunGuarded(Component& component, const char* hookName, Hook&& hook) {
+    try {
+        hook();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(hookName) + " of a component on '" + component.GetGameObject()->Name() +
+                   "' threw: " + e.what());
+    } catch (...) {
+        Log::Error(std::string(hookName) + " of a component on '" + component.GetGameObject()->Name() +
+                   "' threw an unknown exception");
+    }
 }
+
+}  // namespace
+
+Scene::Scene(Services& sceneServices) : services(sceneServices) { LiveScenes().push_back(this); }
 
 Scene::~Scene() {
     // No hooks here: a dropped app (or a test) frees its objects silently.
     routines.StopAll();
     ordered.clear();
     roots.clear();
-    if (currentScene == this) {
-        currentScene = previousCurrent;
-    }
+    std::erase(LiveScenes(), this);
 }
 
-Scene* Scene::Current() { return currentScene; }
+Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
 
 GameObject* Scene::Instantiate(std::unique_ptr<GameObject> tree, GameObject* parent) {
     if (!tree) {
@@ -113,7 +130,10 @@ void Scene::UnloadSceneObjects() {
     for (GameObject* o : doomed) {
         RequestRemoval(o);
     }
-    ProcessRemovals();
+    // Inside a frame the phases are still walking the objects: they go at the frame's end.
+    if (!inFrame) {
+        ProcessRemovals();
+    }
 }
 
 void Scene::RunFrame(int64_t unscaledTicks) {
@@ -121,6 +141,7 @@ void Scene::RunFrame(int64_t unscaledTicks) {
         return;
     }
     clock.Advance(unscaledTicks);
+    inFrame = true;
     if (inputPhase) {
         inputPhase();
     }
@@ -129,6 +150,11 @@ void Scene::RunFrame(int64_t unscaledTicks) {
     routines.ResumeDue();
     routines.ResumeEndOfFrame();
     ProcessRemovals();
+    inFrame = false;
+    if (teardownRequested) {
+        Teardown();
+        return;
+    }
     if (renderer) {
         renderer(*this);
     }
@@ -140,7 +166,7 @@ void Scene::RunStartPhase() {
         Component* c = ordered[i];
         if (!c->removed && c->awoken && !c->started && c->IsActiveAndEnabled()) {
             c->started = true;
-            c->Start();
+            RunGuarded(*c, "Start", [c] { c->Start(); });
         }
     }
 }
@@ -151,19 +177,21 @@ void Scene::RunUpdatePhase() {
     for (size_t i = 0; i < count; ++i) {
         Component* c = ordered[i];
         if (c->started && !c->removed && c->IsActiveAndEnabled()) {
-            c->Update();
+            RunGuarded(*c, "Update", [c] { c->Update(); });
         }
     }
 }
 
 void Scene::NotifyDestroyed(GameObject* object) {
-    for (auto& c : object->components) {
+    // Hooks may add components or children: walk by index and re-read the sizes.
+    for (size_t i = 0; i < object->components.size(); ++i) {
+        Component* c = object->components[i].get();
         if (!c->destroyed) {
-            DestroyComponentNow(c.get());
+            DestroyComponentNow(c);
         }
     }
-    for (auto& child : object->children) {
-        NotifyDestroyed(child.get());
+    for (size_t i = 0; i < object->children.size(); ++i) {
+        NotifyDestroyed(object->children[i].get());
     }
 }
 
@@ -239,6 +267,11 @@ void Scene::SendApplicationPause(bool paused) {
 
 void Scene::Teardown() {
     if (tornDown) {
+        return;
+    }
+    if (inFrame) {
+        // Freeing objects while the phases walk them is unsafe: end after this frame.
+        teardownRequested = true;
         return;
     }
     tornDown = true;

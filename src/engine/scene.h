@@ -30,7 +30,7 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene most recently created and still alive (what singletons search).
+    // The newest scene still alive (what singletons search); null when there is none.
     static Scene* Current();
 
     Services& GetServices() const { return services; }
@@ -50,7 +50,8 @@ public:
     // Marks a root object to survive UnloadSceneObjects.
     void DontDestroyOnLoad(GameObject* root);
     bool IsKeptOnLoad(const GameObject* root) const;
-    // Destroys every root not kept across loads at once (hooks run), as loading a new scene does.
+    // Destroys every root not kept across loads (hooks run), as loading a new scene does: at once
+    // between frames, at the end of the frame when called during one.
     void UnloadSceneObjects();
 
     size_t RootCount() const { return roots.size(); }
@@ -89,7 +90,8 @@ public:
     // Sends OnApplicationPause to every awoken component.
     void SendApplicationPause(bool paused);
     // A normal end: OnApplicationQuit to all, then every routine stops, then OnDisable/OnDestroy
-    // to all (join order), then everything is freed. Runs once.
+    // to all (join order), then everything is freed. Runs once; called during a frame, it runs
+    // when that frame's removals are done.
     void Teardown();
     bool IsTornDown() const { return tornDown; }
 
@@ -120,7 +122,8 @@ private:
     std::function<void(Scene&)> renderer;
     bool orderedDirty = false;
     bool tornDown = false;
-    Scene* previousCurrent = nullptr;
+    bool inFrame = false;
+    bool teardownRequested = false;
 };
 
 }  // namespace Engine

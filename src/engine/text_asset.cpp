@@ -1,3 +1,4 @@
+// In-memory and file-backed text assets.
 #include "engine/text_asset.h"
 
 #include <utility>

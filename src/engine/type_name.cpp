@@ -1,3 +1,4 @@
+// Demangled type names for messages.
 #include "engine/type_name.h"
 
 #include <cxxabi.h>

@@ -26,7 +26,7 @@ class EventHandler {
 public:
     using Function = std::function<void(const std::string& eventId, const EventData& data)>;
 
-    // Binds a component's method; calls stop once the component is destroyed.
+    // Binds a component's method; calls stop once the component's removal is requested.
     template <typename C>
     static EventHandler Bind(C* target, void (C::*method)(const std::string&, const EventData&)) {
         EventHandler h;
@@ -37,7 +37,9 @@ public:
         h.liveness = target->LifeToken();
         h.tracksLiveness = true;
         h.function = [target, method](const std::string& id, const EventData& data) {
-            (target->*method)(id, data);
+            if (!target->IsRemoved()) {
+                (target->*method)(id, data);
+            }
         };
         return h;
     }
@@ -68,6 +70,8 @@ private:
 template <typename T>
 class EventManager : public SingletonComponent<T> {
 public:
+    using EventHandler = Tavik::EventHandler;
+
     struct EarlyEvent {
         std::string eventId;
         EventData data;
@@ -142,7 +146,8 @@ public:
         return true;
     }
 
-    // The concrete bus's table of event ids and data types.
+    // The concrete bus's table of event ids and data types. The table is taken at construction
+    // from T::EventDataTypeTable(), the static this returns, since no override can run then.
     virtual const EventDataTypes& GetEventDataTypes() const { return T::EventDataTypeTable(); }
 
     bool UpdateLoopStarted() const { return updateLoopStarted; }

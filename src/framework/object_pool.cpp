@@ -1,4 +1,7 @@
+// Cloning, handing out and taking back pooled objects.
 #include "framework/object_pool.h"
+
+#include <algorithm>
 
 #include "engine/log.h"
 
@@ -17,9 +20,25 @@ ObjectPool::ObjectPool(Engine::Scene& owningScene, Engine::Template templateBuil
 
 ObjectPool::~ObjectPool() {
     // Clones may outlive their pool; they must not point at it any more.
-    for (PoolObject* p : poolObjects) {
-        p->pool = nullptr;
+    for (auto& weak : poolObjects) {
+        if (PoolObject* p = weak.Get()) {
+            p->pool = nullptr;
+        }
     }
+}
+
+std::vector<PoolObject*> ObjectPool::PoolObjects() const {
+    std::vector<PoolObject*> alive;
+    for (const auto& weak : poolObjects) {
+        if (PoolObject* p = weak.Get()) {
+            alive.push_back(p);
+        }
+    }
+    return alive;
+}
+
+void ObjectPool::ForgetDestroyedClones() {
+    std::erase_if(poolObjects, [](const Engine::Weak<PoolObject>& w) { return w.Live() == nullptr; });
 }
 
 Engine::GameObject* ObjectPool::CreatePoolContainer(Engine::GameObject* containerParent,
@@ -36,6 +55,10 @@ Engine::GameObject* ObjectPool::CreatePoolContainer(Engine::GameObject* containe
 
 PoolObject* ObjectPool::CreateObject() {
     Engine::GameObject* clone = scene.Instantiate(objectTemplate, parent);
+    if (!clone) {
+        Engine::Log::Error("[ObjectPool] The template builds no object; nothing to hand out.");
+        return nullptr;
+    }
     auto* poolObject = clone->AddComponent<PoolObject>();
     poolObject->pool = this;
     if (poolBehaviour == PoolBehaviour::CanvasGroup) {
@@ -44,7 +67,7 @@ PoolObject* ObjectPool::CreateObject() {
             poolObject->canvasGroup = clone->AddComponent<Engine::CanvasGroup>();
         }
     }
-    poolObjects.push_back(poolObject);
+    poolObjects.emplace_back(poolObject);
     ReturnObjectToPool(poolObject);
     return poolObject;
 }
@@ -56,15 +79,19 @@ Engine::GameObject* ObjectPool::GetObject() {
 
 Engine::GameObject* ObjectPool::GetObject(bool& instantiated) {
     instantiated = false;
+    ForgetDestroyedClones();
     PoolObject* chosen = nullptr;
-    for (PoolObject* p : poolObjects) {
-        if (p->isInPool) {
+    for (auto& weak : poolObjects) {
+        if (PoolObject* p = weak.Get(); p->isInPool) {
             chosen = p;
             break;
         }
     }
     if (!chosen) {
         chosen = CreateObject();
+        if (!chosen) {
+            return nullptr;
+        }
         instantiated = true;
     }
     Show(chosen);
@@ -79,7 +106,9 @@ Engine::GameObject* ObjectPool::GetObject(Engine::GameObject* newParent) {
 
 Engine::GameObject* ObjectPool::GetObject(Engine::GameObject* newParent, bool& instantiated) {
     Engine::GameObject* object = GetObject(instantiated);
-    object->SetParent(newParent, false);
+    if (object) {
+        object->SetParent(newParent, false);
+    }
     return object;
 }
 
@@ -101,8 +130,9 @@ void ObjectPool::ReturnObjectToPool(PoolObject* poolObject) {
 }
 
 void ObjectPool::ReturnAllObjectsToPool() {
-    for (PoolObject* p : poolObjects) {
-        ReturnObjectToPool(p);
+    ForgetDestroyedClones();
+    for (auto& weak : poolObjects) {
+        ReturnObjectToPool(weak.Get());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/component.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/weak.h"
 
 namespace Tavik {
 
@@ -46,7 +47,8 @@ public:
 
     // Hands out the first pooled clone in creation order, cloning a new one when none is pooled
     // (`instantiated` then true). With `parent` the clone is moved under it, keeping its local
-    // position and scale.
+    // position and scale. Null (with an error logged) when the template builds nothing. A clone
+    // that was destroyed while handed out is forgotten.
     Engine::GameObject* GetObject();
     Engine::GameObject* GetObject(bool& instantiated);
     Engine::GameObject* GetObject(Engine::GameObject* newParent);
@@ -55,19 +57,19 @@ public:
     // The typed forms return the handed-out object's component of type C.
     template <typename C>
     C* GetObject() {
-        return GetObject()->GetComponent<C>();
+        return ComponentOf<C>(GetObject());
     }
     template <typename C>
     C* GetObject(bool& instantiated) {
-        return GetObject(instantiated)->GetComponent<C>();
+        return ComponentOf<C>(GetObject(instantiated));
     }
     template <typename C>
     C* GetObject(Engine::GameObject* newParent) {
-        return GetObject(newParent)->GetComponent<C>();
+        return ComponentOf<C>(GetObject(newParent));
     }
     template <typename C>
     C* GetObject(Engine::GameObject* newParent, bool& instantiated) {
-        return GetObject(newParent, instantiated)->GetComponent<C>();
+        return ComponentOf<C>(GetObject(newParent, instantiated));
     }
 
     // Takes a clone back; an object no pool made is warned about and left where it is.
@@ -76,17 +78,24 @@ public:
     // Returns every clone in creation order (pooled ones are only hidden again).
     void ReturnAllObjectsToPool();
 
-    const std::vector<PoolObject*>& PoolObjects() const { return poolObjects; }
+    // Every clone still alive, in creation order.
+    std::vector<PoolObject*> PoolObjects() const;
     Engine::GameObject* Parent() const { return parent; }
 
 private:
+    template <typename C>
+    static C* ComponentOf(Engine::GameObject* object) {
+        return object ? object->GetComponent<C>() : nullptr;
+    }
+    void ForgetDestroyedClones();
     PoolObject* CreateObject();
     void Show(PoolObject* poolObject);
     void Hide(PoolObject* poolObject);
 
     Engine::Scene& scene;
     Engine::Template objectTemplate;
-    std::vector<PoolObject*> poolObjects;
+    // Weak: a clone handed out may be destroyed with its new parent.
+    std::vector<Engine::Weak<PoolObject>> poolObjects;
     Engine::GameObject* parent;
     PoolBehaviour poolBehaviour;
 };

@@ -1,3 +1,4 @@
+// The game bus's table of event data types.
 #include "puzzle/game_event_manager.h"
 
 #include <cstdint>

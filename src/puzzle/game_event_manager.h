@@ -21,8 +21,9 @@ public:
     // No data.
     static constexpr const char* EventId_StarsIncreased = "StarsIncreased";
 
-    // Built once, on first use.
+    // The ids and their data types; built once, on first use.
     static const Tavik::EventDataTypes& EventDataTypeTable();
+    const Tavik::EventDataTypes& GetEventDataTypes() const override { return EventDataTypeTable(); }
 };
 
 }  // namespace Tavik::Lintra

@@ -1,3 +1,4 @@
+// Lazy reading of level files: the id line and the board description.
 #include "puzzle/level_data.h"
 
 #include <limits>
@@ -44,8 +45,12 @@ std::optional<int32_t> ToInt32(const Json& value) {
     return std::nullopt;
 }
 
+// Scalars as written, containers by kind: dumping a deeply nested value would recurse too far.
 std::string Describe(const Json& value) {
-    std::string text = value.dump();
+    if (value.is_structured()) {
+        return std::string("an ") + value.type_name();
+    }
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     return text.size() > 24 ? text.substr(0, 21) + "..." : text;
 }
 
@@ -100,6 +105,9 @@ void LevelData::ParseLevelId() {
     size_t lineFeed = text.find('\n');
     if (lineFeed != std::string::npos && lineFeed > 0) {
         id = std::string(Trim(std::string_view(text).substr(0, lineFeed)));
+    } else {
+        Engine::Log::Error("Level " + (assetName.empty() ? std::string("(unnamed)") : assetName) + ": " +
+                           (lineFeed == 0 ? "the first line (the id) is empty" : "no line feed, so no id line"));
     }
     isIdParsed = true;
 }

@@ -4,7 +4,8 @@
 // trimmed, is a JSON object {"rows":R,"cols":C,"cells":[[...]...],"line_coords":[[r,c,r,c,...]...]}.
 //
 // Malformed files never crash and never lead to out-of-bounds reads. Each problem is logged once as
-// an error naming the level ("Level <asset>: <problem>") and the step concerned yields no result:
+// an error naming the level ("Level <asset>: <problem>", once per step) and the step concerned
+// yields no result:
 //  - no line feed: no id, and no board;
 //  - a first character that is the line feed: no id; the board is read as usual;
 //  - the board text is not JSON, not an object, or lacks "rows", "cols", "cells" or "line_coords"

@@ -1,3 +1,4 @@
+// Building a pack's level list on first use.
 #include "puzzle/pack_info.h"
 
 namespace Tavik::Lintra {

@@ -1,3 +1,4 @@
+// Services and a scene for component tests.
 #include "common/test_world.h"
 
 namespace Testing {

@@ -4,6 +4,10 @@
 #include "common/lifecycle_probe.h"
 #include "common/test_world.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -148,6 +152,97 @@ TEST(Lifecycle, ReparentingUnderAnInactiveParentDisables) {
     EXPECT_EQ(journal, (Journal{"i.OnDisable"}));
     EXPECT_EQ(item->Parent(), closed);
     EXPECT_EQ(world.scene().RootCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using Journal = std::vector<std::string>;
+using Testing::LifecycleProbe;
+
+// Hooks that reshape the tree while the scene walks it.
+TEST(LifecycleHazards, UnloadAndTeardownRequestedDuringUpdateWaitForTheFrameToEnd) {
+    Testing::TestWorld world;
+    Journal journal;
+    Engine::GameObject* loader = world.scene().CreateObject("loader");
+    auto* probe = loader->AddComponent<LifecycleProbe>("loader", journal);
+    world.scene().CreateObject("later")->AddComponent<LifecycleProbe>("later", journal);
+    world.Frames(1);
+    journal.clear();
+    probe->onUpdate = [&] {
+        world.scene().UnloadSceneObjects();
+        world.scene().Teardown();
+    };
+    world.Frames(1);
+    EXPECT_EQ(journal, (Journal{"loader.Update", "loader.OnDisable", "loader.OnDestroy", "later.OnDisable",
+                                "later.OnDestroy"}));
+    EXPECT_TRUE(world.scene().IsTornDown());
+}
+
+class Spawner : public Engine::Component {
+protected:
+    void OnDestroy() override {
+        for (int i = 0; i < 8; ++i) {
+            GetGameObject()->AddComponent<Engine::Component>();
+        }
+        GetGameObject()->CreateChild("late child");
+    }
+};
+
+TEST(LifecycleHazards, HooksMayAddComponentsAndChildrenWhileTheirObjectIsDestroyed) {
+    Testing::TestWorld world;
+    Engine::GameObject* object = world.scene().CreateObject("o");
+    object->AddComponent<Spawner>();
+    Engine::Scene::Destroy(object);
+    world.Frames(2);
+    EXPECT_EQ(world.scene().RootCount(), 0u);
+}
+
+TEST(LifecycleHazards, ChildAddedUnderARemovedParentNeverRuns) {
+    Testing::TestWorld world;
+    Journal journal;
+    Engine::GameObject* parent = world.scene().CreateObject("parent");
+    Engine::Scene::Destroy(parent);
+    auto child = Engine::GameObject::Create("child");
+    child->AddComponent<LifecycleProbe>("child", journal);
+    Engine::GameObject* added = parent->AddChild(std::move(child));
+    EXPECT_TRUE(added->IsRemoved());
+    world.Frames(1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "child.Update"), 0);
+    EXPECT_EQ(world.scene().RootCount(), 0u);
+}
+
+TEST(LifecycleHazards, AnObjectCannotLeaveItsSceneForADetachedParent) {
+    Testing::TestWorld world;
+    Engine::CapturingLog log;
+    Engine::GameObject* object = world.scene().CreateObject("o");
+    auto detached = Engine::GameObject::Create("detached");
+    object->SetParent(detached.get());
+    EXPECT_EQ(object->Parent(), nullptr);
+    EXPECT_EQ(world.scene().RootCount(), 1u);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "not in its scene"));
+}
+
+TEST(LifecycleHazards, ThrowingUpdateIsLoggedAndTheFrameGoesOn) {
+    Testing::TestWorld world;
+    Journal journal;
+    auto* thrower = world.scene().CreateObject("t")->AddComponent<LifecycleProbe>("t", journal);
+    auto* next = world.scene().CreateObject("n")->AddComponent<LifecycleProbe>("n", journal);
+    thrower->onUpdate = [] { throw std::runtime_error("boom"); };
+    Engine::CapturingLog log;
+    world.Frames(1);
+    EXPECT_EQ(next->updates, 1);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "boom"));
+}
+
+TEST(LifecycleHazards, CurrentSceneSkipsScenesAlreadyFreed) {
+    Testing::TestWorld first;
+    {
+        Testing::TestWorld second;
+        EXPECT_EQ(Engine::Scene::Current(), &second.scene());
+    }
+    EXPECT_EQ(Engine::Scene::Current(), &first.scene());
 }
 
 }  // namespace

@@ -155,3 +155,32 @@ TEST(Routine, SceneDroppedWithSuspendedRoutinesLeaksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoutineHazards, APredicateThatStopsRoutinesDoesNotFreeWhatIsBeingWalked) {
+    Fixture f;
+    Engine::RoutineId other = f.runner->StartRoutine(f.runner->WaitThenMark(100));
+    bool checked = false;
+    auto body = [&]() -> Engine::Routine {
+        co_await Engine::WaitUntil([&] {
+            f.runner->StopAllRoutines();
+            checked = true;
+            return false;
+        });
+    };
+    f.runner->StartRoutine(body());
+    f.world.Frames(3);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(f.world.scene().Routines().IsRunning(other));
+    EXPECT_EQ(f.world.scene().Routines().Count(), 0u);
+}
+
+TEST(RoutineHazards, AnEndlessWaitNeverResumes) {
+    Fixture f;
+    f.runner->StartRoutine(f.runner->WaitThenMark(1e300));
+    f.world.Frames(5);
+    EXPECT_TRUE(f.runner->resumedOnFrames.empty());
+}
+
+}  // namespace

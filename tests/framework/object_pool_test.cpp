@@ -94,3 +94,39 @@ TEST(ObjectPool, PoolContainerIsAnInactiveChild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObjectPoolHazards, ACloneDestroyedWhileHandedOutIsForgotten) {
+    Fixture f;
+    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 1, f.root, ObjectPool::PoolBehaviour::ActiveState);
+    pool.GetObject(f.list);
+    Engine::Scene::Destroy(f.list);
+    f.world.Frames(1);
+    bool instantiated = false;
+    Engine::GameObject* fresh = pool.GetObject(instantiated);
+    EXPECT_TRUE(instantiated);
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_EQ(pool.PoolObjects().size(), 1u);
+    pool.ReturnAllObjectsToPool();
+}
+
+TEST(ObjectPoolHazards, APoolOutlivingItsClonesAtTeardownTouchesNothing) {
+    Fixture f;
+    auto pool = std::make_unique<ObjectPool>(f.world.scene(), RowTemplate(f.built), 2, f.list,
+                                             ObjectPool::PoolBehaviour::ActiveState);
+    f.world.scene().Teardown();
+    EXPECT_TRUE(pool->PoolObjects().empty());
+    pool.reset();
+}
+
+TEST(ObjectPoolHazards, ATemplateThatBuildsNothingIsReportedNotFollowed) {
+    Fixture f;
+    Engine::CapturingLog log;
+    ObjectPool pool(f.world.scene(), [] { return std::unique_ptr<Engine::GameObject>(); }, 0, f.list,
+                    ObjectPool::PoolBehaviour::ActiveState);
+    EXPECT_EQ(pool.GetObject<Row>(), nullptr);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "[ObjectPool] The template builds no object"));
+}
+
+}  // namespace

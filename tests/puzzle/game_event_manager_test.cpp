@@ -21,7 +21,8 @@ public:
         ++totalCalls;
         std::string entry = id;
         if (!data.empty() && data[0].type() == typeid(int32_t)) {
-            entry += ":" + std::to_string(std::any_cast<int32_t>(data[0]));
+            entry += ':';
+            entry += std::to_string(std::any_cast<int32_t>(data[0]));
         }
         received.push_back(entry);
     }

@@ -1,3 +1,4 @@
+// Click listeners of buttons.
 #include "engine/ui/button.h"
 
 #include <algorithm>

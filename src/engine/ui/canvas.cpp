@@ -1,3 +1,4 @@
+// Fitting the reference canvas onto the screen.
 #include "engine/ui/canvas.h"
 
 #include <algorithm>
@@ -10,6 +11,10 @@
 namespace Engine {
 
 void Canvas::Awake() {
+    // A nested canvas lays out like any element inside its parent canvas.
+    if (GetGameObject()->Parent() != nullptr) {
+        return;
+    }
     if (Device* device = GetServices().device) {
         ApplyScreen(device->ScreenSize());
     } else {

@@ -1,3 +1,4 @@
+// Creating and removing the temporary data folder.
 #include "platform/headless/temporary_folder.h"
 
 #include <cstdlib>
