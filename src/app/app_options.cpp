@@ -34,17 +34,17 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
 
     cli.add_flag("--headless", options.headless, "Run without a window (tests, scripts, screenshots)");
     auto* scriptOpt = cli.add_option("--script", script,
-                                     std::string("Play a script against the game, FILE or - for stdin") + kNotYet);
+                                     "Play a script against the game, FILE or - for stdin (with --headless)");
     auto* levelOpt = cli.add_option("--level", level,
-                                    std::string("Start on the game screen with this level file") + kNotYet);
+                                    "Start on the game screen with this level file");
     auto* contentOpt = cli.add_option("--content", content,
                                       "Lay DIR over the installed content folder");
     auto* dataOpt = cli.add_option("--data", data, "Persistent data folder (save file, preferences)");
     auto* backendOpt = cli.add_option("--backend", backend,
-                                      std::string("Rewards backend: embedded or a URL") + kNotYet);
+                                      std::string("Rewards backend: embedded, or a URL") + kNotYet + " for URLs");
     auto* seedOpt = cli.add_option("--seed", seed, "Seed every random source so runs repeat exactly");
     auto* shotOpt = cli.add_option("--screenshot", screenshot,
-                                   std::string("After the run, render the last frame to a PNG") + kNotYet);
+                                   "After the run, render the last frame to a PNG");
     auto* screenOpt = cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1080x1920)");
     cli.add_option("--frame-dt", frameDt, "Headless frame length in seconds (default 1/60)")
         ->check(CLI::PositiveNumber);
@@ -59,11 +59,22 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         return {std::nullopt, code == 0 ? 0 : 2};
     }
 
-    for (auto* unbuilt : {scriptOpt, levelOpt, backendOpt, shotOpt}) {
-        if (unbuilt->count() > 0) {
-            std::cerr << "orbelle: " << unbuilt->get_name() << " is not available yet\n";
+    if (backendOpt->count() > 0 && backend != "embedded") {
+        std::cerr << "orbelle: --backend " << backend << " is not available yet (only embedded)\n";
+        return {std::nullopt, 2};
+    }
+    if (scriptOpt->count() > 0) {
+        if (!options.headless) {
+            std::cerr << "orbelle: --script runs headless: add --headless\n";
             return {std::nullopt, 2};
         }
+        options.scriptFile = script;
+    }
+    if (levelOpt->count() > 0) {
+        options.levelFile = level;
+    }
+    if (shotOpt->count() > 0) {
+        options.screenshotFile = screenshot;
     }
     if (screenOpt->count() > 0 && !ParseScreen(screen, options)) {
         std::cerr << "orbelle: --screen wants WxH, for example 1080x1920, got " << screen << "\n";

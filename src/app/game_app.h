@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app_options.h"
+#include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/device.h"
 #include "engine/device_clock.h"
@@ -18,8 +19,9 @@ namespace Orbelle {
 
 class GameApp {
 public:
-    // `device` outlives the app (the platform owns it).
-    GameApp(const AppOptions& options, Engine::Device& device, std::filesystem::path dataFolder);
+    // `device` and `audio` outlive the app (the platform owns them); `audio` may be null (silent).
+    GameApp(const AppOptions& options, Engine::Device& device, std::filesystem::path dataFolder,
+            Engine::Audio* audio = nullptr);
     ~GameApp();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
@@ -29,6 +31,8 @@ public:
     // Runs one frame of `seconds` (the device clock follows game time when it is manual).
     void RunFrame(double seconds);
     void Pause(bool paused);
+    // Moves a manual device clock forward without running frames (no effect on the real clock).
+    void AdvanceDeviceClock(double seconds);
     // The normal end: teardown hooks run, the save and the preferences are written.
     void Teardown();
 
@@ -37,11 +41,14 @@ public:
 
     bool QuitRequested() const { return device.IsQuitRequested(); }
     Engine::Scene& GetScene() { return *scene; }
+    const Engine::Content& GetContent() const { return content; }
+    const Engine::Files& GetFiles() const { return files; }
     Engine::Services& GetServices() { return services; }
 
 private:
     AppOptions options;
     Engine::Device& device;
+    Engine::Audio* audio;
     Engine::Files files;
     Engine::Content content;
     std::unique_ptr<Engine::FilePreferenceStore> prefs;
@@ -50,6 +57,9 @@ private:
     Engine::ManualDeviceClock* manualClock = nullptr;
     Engine::Services services;
     std::unique_ptr<Engine::Scene> scene;
+    bool levelStartPending = false;
+
+    void StartLevelFile();
 };
 
 }  // namespace Orbelle

@@ -4,13 +4,61 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
+#include "app/automation/script_driver.h"
 #include "app/game_app.h"
+#include "engine/files.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/temporary_folder.h"
+#ifdef ORBELLE_HAVE_SDL
+#include "platform/sdl/screenshot.h"
+#endif
 
 namespace Orbelle {
+namespace {
+
+int RunScript(const AppOptions& options, const std::filesystem::path& data) {
+    std::string text;
+    if (*options.scriptFile == "-") {
+        std::ostringstream buffer;
+        buffer << std::cin.rdbuf();
+        text = buffer.str();
+    } else {
+        std::string error;
+        auto read = Engine::ReadWholeFile(*options.scriptFile, &error);
+        if (!read) {
+            std::cerr << "error 0: cannot read the script: " << error << '\n';
+            return 2;
+        }
+        text = std::move(*read);
+    }
+    Automation::ScriptDriver driver(options, data, std::cout, std::cerr);
+    int code = driver.Run(text);
+    std::cout.flush();
+    return code;
+}
+
+bool WriteScreenshot(GameApp& app, const AppOptions& options) {
+#ifdef ORBELLE_HAVE_SDL
+    std::string error;
+    if (SaveScreenshot(app.GetScene(),
+                       {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)},
+                       *options.screenshotFile, &error)) {
+        return true;
+    }
+    std::cerr << "orbelle: the screenshot could not be written: " << error << '\n';
+#else
+    (void)app;
+    (void)options;
+    std::cerr << "orbelle: screenshots need the SDL front end, which this build lacks\n";
+#endif
+    return false;
+}
+
+}  // namespace
 
 int RunHeadless(const AppOptions& options) {
     Engine::TemporaryFolder temporary;
@@ -19,9 +67,13 @@ int RunHeadless(const AppOptions& options) {
         std::cerr << "orbelle: cannot create a temporary data folder\n";
         return 1;
     }
+    if (options.scriptFile) {
+        return RunScript(options, data);
+    }
     Engine::RecordingDevice device({static_cast<float>(options.screenWidth),
                                     static_cast<float>(options.screenHeight)});
-    GameApp app(options, device, data);
+    Engine::HeadlessAudio audio(GameApp::InstalledContentFolder() / "sounds");
+    GameApp app(options, device, data, &audio);
     if (!app.Start()) {
         return 1;
     }
@@ -29,8 +81,12 @@ int RunHeadless(const AppOptions& options) {
     for (int64_t i = 0; i < frames && !app.QuitRequested(); ++i) {
         app.RunFrame(options.frameDt);
     }
+    int code = 0;
+    if (options.screenshotFile) {
+        code = WriteScreenshot(app, options) ? 0 : 1;
+    }
     app.Teardown();
-    return 0;
+    return code;
 }
 
 }  // namespace Orbelle

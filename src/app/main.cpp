@@ -4,17 +4,26 @@
 #include "app/app_options.h"
 #include "engine/log.h"
 #include "app/headless_runner.h"
+#ifdef ORBELLE_HAVE_SDL
+#include "app/window_runner.h"
+#endif
 
 int main(int argc, char** argv) {
     Orbelle::ParseOutcome parsed = Orbelle::ParseAppOptions(argc, argv);
     if (!parsed.options) {
         return parsed.exitCode;
     }
-    Engine::Log::AddSink(Engine::Log::StderrSink(Engine::LogLevel::Info));
     const Orbelle::AppOptions& options = *parsed.options;
+    // A script's output is its observations; the log reaches it through `print log`.
+    Engine::Log::AddSink(Engine::Log::StderrSink(options.scriptFile ? Engine::LogLevel::Warning
+                                                                    : Engine::LogLevel::Info));
     if (options.headless) {
         return Orbelle::RunHeadless(options);
     }
-    std::cerr << "orbelle: the window front end is not available yet; run with --headless\n";
+#ifdef ORBELLE_HAVE_SDL
+    return Orbelle::RunWindowed(options);
+#else
+    std::cerr << "orbelle: this build has no window (SDL2 was not found); run with --headless\n";
     return 2;
+#endif
 }

@@ -58,6 +58,20 @@ GameObject* Scene::Instantiate(std::unique_ptr<GameObject> tree, GameObject* par
     return raw;
 }
 
+void Scene::InstantiateRoots(std::vector<std::unique_ptr<GameObject>> trees) {
+    std::vector<GameObject*> added;
+    for (auto& tree : trees) {
+        if (tree) {
+            added.push_back(tree.get());
+            roots.push_back(std::move(tree));
+            added.back()->JoinScene(this);
+        }
+    }
+    for (GameObject* root : added) {
+        root->RefreshActiveState();
+    }
+}
+
 GameObject* Scene::Instantiate(const Template& makeTree, GameObject* parent) {
     return makeTree ? Instantiate(makeTree(), parent) : nullptr;
 }
@@ -209,8 +223,7 @@ void Scene::DestroyComponentNow(Component* c) {
     orderedDirty = true;
 }
 
-void Scene::DestroyNow(GameObject* object) {
-    NotifyDestroyed(object);
+void Scene::FreeDestroyed(GameObject* object) {
     keptOnLoad.erase(std::remove(keptOnLoad.begin(), keptOnLoad.end(), object), keptOnLoad.end());
     CompactOrdered();
     std::unique_ptr<GameObject> owned = object->DetachFromParent();
@@ -247,9 +260,16 @@ void Scene::ProcessRemovals() {
         }
         auto objects = std::move(pendingObjects);
         pendingObjects.clear();
+        // Every doomed object hears OnDestroy before any is freed, so a hook (the save at scene
+        // end) still finds the others alive.
         for (auto& weak : objects) {
             if (GameObject* o = weak.Get()) {
-                DestroyNow(o);
+                NotifyDestroyed(o);
+            }
+        }
+        for (auto& weak : objects) {
+            if (GameObject* o = weak.Get()) {
+                FreeDestroyed(o);
             }
         }
     }

@@ -40,6 +40,9 @@ public:
     // Adopts a detached tree under `parent` (null: as a root) and awakes it.
     GameObject* Instantiate(std::unique_ptr<GameObject> tree, GameObject* parent = nullptr);
     GameObject* Instantiate(const Template& makeTree, GameObject* parent = nullptr);
+    // Adopts several detached trees as roots, in order, and only then awakes them: every object
+    // of every tree is in the scene (and can be found) before the first Awake runs.
+    void InstantiateRoots(std::vector<std::unique_ptr<GameObject>> trees);
     // A new empty object in the scene.
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
 
@@ -105,7 +108,7 @@ private:
     void RunStartPhase();
     void RunUpdatePhase();
     void ProcessRemovals();
-    void DestroyNow(GameObject* object);
+    void FreeDestroyed(GameObject* object);
     void DestroyComponentNow(Component* component);
     void NotifyDestroyed(GameObject* object);
     void CompactOrdered();

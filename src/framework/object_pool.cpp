@@ -37,9 +37,6 @@ std::vector<PoolObject*> ObjectPool::PoolObjects() const {
     return alive;
 }
 
-void ObjectPool::ForgetDestroyedClones() {
-    std::erase_if(poolObjects, [](const Engine::Weak<PoolObject>& w) { return w.Live() == nullptr; });
-}
 
 Engine::GameObject* ObjectPool::CreatePoolContainer(Engine::GameObject* containerParent,
                                                     const std::string& name) {
@@ -67,6 +64,7 @@ PoolObject* ObjectPool::CreateObject() {
             poolObject->canvasGroup = clone->AddComponent<Engine::CanvasGroup>();
         }
     }
+    poolObject->poolIndex = poolObjects.size();
     poolObjects.emplace_back(poolObject);
     ReturnObjectToPool(poolObject);
     return poolObject;
@@ -79,19 +77,19 @@ Engine::GameObject* ObjectPool::GetObject() {
 
 Engine::GameObject* ObjectPool::GetObject(bool& instantiated) {
     instantiated = false;
-    ForgetDestroyedClones();
     PoolObject* chosen = nullptr;
-    for (auto& weak : poolObjects) {
-        if (PoolObject* p = weak.Get(); p->isInPool) {
-            chosen = p;
-            break;
-        }
+    while (!chosen && !pooledIndices.empty()) {
+        size_t first = *pooledIndices.begin();
+        pooledIndices.erase(pooledIndices.begin());
+        chosen = At(first);
     }
     if (!chosen) {
         chosen = CreateObject();
         if (!chosen) {
             return nullptr;
         }
+        // A new clone starts in the pool; it is handed out right away.
+        pooledIndices.erase(chosen->poolIndex);
         instantiated = true;
     }
     Show(chosen);
@@ -127,12 +125,14 @@ void ObjectPool::ReturnObjectToPool(PoolObject* poolObject) {
     poolObject->GetGameObject()->SetParent(parent, false);
     Hide(poolObject);
     poolObject->isInPool = true;
+    pooledIndices.insert(poolObject->poolIndex);
 }
 
 void ObjectPool::ReturnAllObjectsToPool() {
-    ForgetDestroyedClones();
-    for (auto& weak : poolObjects) {
-        ReturnObjectToPool(weak.Get());
+    for (size_t i = 0; i < poolObjects.size(); ++i) {
+        if (PoolObject* p = At(i)) {
+            ReturnObjectToPool(p);
+        }
     }
 }
 

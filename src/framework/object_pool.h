@@ -2,6 +2,7 @@
 // destroying them. Clones live as long as the scene; the pool never shrinks.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     ObjectPool* pool = nullptr;
     // The clone's opacity group, for the CanvasGroup behaviour only.
     Engine::CanvasGroup* canvasGroup = nullptr;
+    // Its place in the pool's creation order.
+    size_t poolIndex = 0;
 };
 
 class ObjectPool {
@@ -87,15 +90,18 @@ private:
     static C* ComponentOf(Engine::GameObject* object) {
         return object ? object->GetComponent<C>() : nullptr;
     }
-    void ForgetDestroyedClones();
+    // The live clone at `index`, or null when it was destroyed.
+    PoolObject* At(size_t index) const { return poolObjects[index].Live(); }
     PoolObject* CreateObject();
     void Show(PoolObject* poolObject);
     void Hide(PoolObject* poolObject);
 
     Engine::Scene& scene;
     Engine::Template objectTemplate;
-    // Weak: a clone handed out may be destroyed with its new parent.
+    // Weak: a clone handed out may be destroyed with its new parent. Indices never change.
     std::vector<Engine::Weak<PoolObject>> poolObjects;
+    // Indices of the clones now in the pool, so the first in creation order is found at once.
+    std::set<size_t> pooledIndices;
     Engine::GameObject* parent;
     PoolBehaviour poolBehaviour;
 };

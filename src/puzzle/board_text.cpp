@@ -31,11 +31,15 @@ std::vector<std::string> BoardRowsText(const GameGrid& grid) {
 std::vector<std::string> PlacedLinesText(const GameGrid& grid) {
     std::vector<std::string> rows;
     for (const auto& line : grid.PlacedLines()) {
-        std::string text = "line " + std::to_string(line.lineIndex) + " " +
-                           (line.EndCell1().isEndConnected ? "1" : "0") + " " +
-                           (line.EndCell2().isEndConnected ? "1" : "0") + " :";
+        // Appended piece by piece: gcc 12 misreports chained "literal" + string at -O3.
+        std::string text = "line ";
+        text += std::to_string(line.lineIndex);
+        text += line.EndCell1().isEndConnected ? " 1" : " 0";
+        text += line.EndCell2().isEndConnected ? " 1" : " 0";
+        text += " :";
         for (const auto& cell : line.lineSegments) {
-            text += " " + cell->cellPos.ToString();
+            text += ' ';
+            text += cell->cellPos.ToString();
         }
         rows.push_back(std::move(text));
     }

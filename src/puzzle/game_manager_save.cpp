@@ -28,8 +28,7 @@ std::string EntryName(const char* listKey, size_t index) {
 // Calls `read(packId, value)` for every entry {"pack_id": string, valueKey: value} of a per-pack
 // list. Only the first entry naming a pack is considered; faults are logged and skipped.
 template <typename Read>
-void ForEachPackEntry(const SaveValue* list, const char* listKey, const char* valueKey,
-                      Read read) {
+void ForEachPackEntry(const SaveValue* list, const char* listKey, const char* valueKey, Read read) {
     if (!list) {
         return;
     }
@@ -100,10 +99,10 @@ std::optional<GameManager::LevelStatuses> ParseStatuses(const std::string& text,
             problem = "the status string \"" + text + "\" holds a piece that is not a number";
             return std::nullopt;
         }
-        if (*index < 0 || (*status != GameManager::kStatusCompleted &&
-                           *status != GameManager::kStatusStarred)) {
-            problem = "the status string \"" + text + "\" holds level " +
-                      std::to_string(*index) + " with status " + std::to_string(*status);
+        if (*index < 0 ||
+            (*status != GameManager::kStatusCompleted && *status != GameManager::kStatusStarred)) {
+            problem = "the status string \"" + text + "\" holds level " + std::to_string(*index) +
+                      " with status " + std::to_string(*status);
             return std::nullopt;
         }
         auto [stored, added] = statuses.Add(*index, *status);
@@ -211,8 +210,12 @@ SaveList GameManager::SaveLevelStatuses() const {
         }
         std::string packed;
         for (const auto& [index, status] : statuses.Entries()) {
-            packed += (packed.empty() ? "" : "_") + std::to_string(index) + "_" +
-                      std::to_string(status);
+            if (!packed.empty()) {
+                packed += '_';
+            }
+            packed += std::to_string(index);
+            packed += '_';
+            packed += std::to_string(status);
         }
         list.emplace_back(PackEntry(packId, "level_statuses", packed));
     }
@@ -290,25 +293,26 @@ void GameManager::LoadLastCompleteLevels(const SaveValue* list) {
 }
 
 void GameManager::LoadLevelStatuses(const SaveValue* list) {
-    ForEachPackEntry(
-        list, "level_statuses", "level_statuses",
-        [this](const std::string& packId, const SaveValue& value) -> std::string {
-            if (!value.IsString()) {
-                return "\"level_statuses\" is not a string";
-            }
-            std::string problem;
-            std::string repeats;
-            std::optional<LevelStatuses> statuses = ParseStatuses(*value.AsString(), problem, repeats);
-            if (!statuses) {
-                return problem;
-            }
-            if (!repeats.empty()) {
-                LogSectionError("the statuses of pack \"" + packId + "\" repeat level " + repeats +
-                                "; keeping the higher status");
-            }
-            packLevelStatuses.Add(packId, std::move(*statuses));
-            return "";
-        });
+    ForEachPackEntry(list, "level_statuses", "level_statuses",
+                     [this](const std::string& packId, const SaveValue& value) -> std::string {
+                         if (!value.IsString()) {
+                             return "\"level_statuses\" is not a string";
+                         }
+                         std::string problem;
+                         std::string repeats;
+                         std::optional<LevelStatuses> statuses =
+                             ParseStatuses(*value.AsString(), problem, repeats);
+                         if (!statuses) {
+                             return problem;
+                         }
+                         if (!repeats.empty()) {
+                             LogSectionError("the statuses of pack \"" + packId +
+                                             "\" repeat level " + repeats +
+                                             "; keeping the higher status");
+                         }
+                         packLevelStatuses.Add(packId, std::move(*statuses));
+                         return "";
+                     });
 }
 
 void GameManager::LoadLevelSaveDatas(const SaveValue* list) {

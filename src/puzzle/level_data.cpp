@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/log.h"
 
@@ -195,10 +196,44 @@ void LevelData::ParseLevelFile() {
             }
         }
     }
+    if (std::string problem = CheckEndPoints(*lines, *cells); !problem.empty()) {
+        FailBoard(problem);
+        return;
+    }
     gridRows = *rows;
     gridCols = *cols;
     gridCells = std::move(cells);
     linePositions = std::move(lines);
+}
+
+// The board treats end points as fixed: a path that runs over an end point, a line whose ends are
+// one cell, or an end point off an open cell would let the drawing rules take an end point apart.
+std::string LevelData::CheckEndPoints(const LinePaths& lines, const GridCellValues& cells) {
+    std::unordered_map<CellPos, size_t, CellPosHash> endOwner;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (const CellPos& end : {lines[i].front(), lines[i].back()}) {
+            if (cells[end.row][end.col] != kOpenCell) {
+                return "line " + std::to_string(i) + " has an end point at (" + std::to_string(end.row) + ", " +
+                       std::to_string(end.col) + ") that is not an open cell";
+            }
+            if (!endOwner.emplace(end, i).second && !(lines[i].front() == lines[i].back())) {
+                return "lines " + std::to_string(endOwner[end]) + " and " + std::to_string(i) +
+                       " share the end point (" + std::to_string(end.row) + ", " + std::to_string(end.col) + ")";
+            }
+        }
+        if (lines[i].front() == lines[i].back()) {
+            return "line " + std::to_string(i) + " starts and ends on the same cell";
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t k = 1; k + 1 < lines[i].size(); ++k) {
+            if (auto it = endOwner.find(lines[i][k]); it != endOwner.end()) {
+                return "line " + std::to_string(i) + " runs over an end point of line " + std::to_string(it->second) +
+                       " at (" + std::to_string(lines[i][k].row) + ", " + std::to_string(lines[i][k].col) + ")";
+            }
+        }
+    }
+    return {};
 }
 
 std::optional<GridCellValues> LevelData::ParseGridCells(const Json& array, std::string& error) {

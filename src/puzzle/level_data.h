@@ -11,8 +11,10 @@
 //  - the board text is not JSON, not an object, or lacks "rows", "cols", "cells" or "line_coords"
 //    with the right JSON type; a number that is not an integer or lies outside int32; "rows" or
 //    "cols" below 1; fewer than "rows" rows in "cells" or a row shorter than "cols"; no line; a
-//    coordinate array of odd length or of fewer than two cells; a path cell outside the grid:
-//    no board at all (GridRows() and GridCols() 0, GridCells() and LinePositions() absent).
+//    coordinate array of odd length or of fewer than two cells; a path cell outside the grid; an
+//    end point that is not an open cell, is shared by two lines, or is both ends of one line; a
+//    path that runs over an end point: no board at all (GridRows() and GridCols() 0, GridCells()
+//    and LinePositions() absent).
 // A board that is read is whole; everything else the board relies on (disjoint, connected paths
 // covering the open cells) is checked by `orbelle-levels validate`, not here.
 #pragma once
@@ -81,6 +83,8 @@ public:
 
 private:
     void FailBoard(const std::string& problem);
+    // What is wrong with the end points; empty when nothing is.
+    static std::string CheckEndPoints(const LinePaths& lines, const GridCellValues& cells);
 
     std::shared_ptr<Engine::TextAsset> levelFile;
     std::string assetName;

@@ -2,6 +2,8 @@
 // sound manager, with gestures by cell and the board read back as text.
 #include "common/board_harness.h"
 
+#include "puzzle/board_text.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -77,11 +79,11 @@ BoardHarness::BoardHarness(BoardHarnessOptions options)
 
     Engine::GameObject* managers = scene.CreateObject("Managers");
     auto* bus = managers->AddComponent<Tavik::Lintra::GameEventManager>();
-    bus->RegisterEventHandler(
-        Tavik::Lintra::GameEventManager::EventId_ActiveLevelCompleted,
-        Tavik::EventHandler::FromFunction(this, [this](const std::string&, const Tavik::EventData& d) {
-            completed.push_back(std::any_cast<int32_t>(d.at(0)));
-        }));
+    bus->RegisterEventHandler(Tavik::Lintra::GameEventManager::EventId_ActiveLevelCompleted,
+                              Tavik::EventHandler::FromFunction(
+                                  this, [this](const std::string&, const Tavik::EventData& d) {
+                                      completed.push_back(std::any_cast<int32_t>(d.at(0)));
+                                  }));
     auto* sounds = managers->AddComponent<Tavik::SoundManager>();
     sounds->soundInfos.push_back({"tile-placed", audio.LoadClip("tile-placed")});
 
@@ -138,7 +140,9 @@ void BoardHarness::Load(const std::string& levelText, Tavik::Lintra::LevelSaveDa
     }
 }
 
-void BoardHarness::Reenter() { grid->SetupLevel(levelData.get(), saveData.get()); }
+void BoardHarness::Reenter() {
+    grid->SetupLevel(levelData.get(), saveData.get());
+}
 
 Engine::Vector2 BoardHarness::CellCentre(int row, int col) const {
     return grid->CellCenterOnScreen(CellPos(row, col));
@@ -169,8 +173,12 @@ void BoardHarness::ReleaseAt(Engine::Vector2 screen, int pointerId) {
     AfterGesture("release");
 }
 
-void BoardHarness::Press(int row, int col, int pointerId) { PressAt(CellCentre(row, col), pointerId); }
-void BoardHarness::Drag(int row, int col, int pointerId) { DragAt(CellCentre(row, col), pointerId); }
+void BoardHarness::Press(int row, int col, int pointerId) {
+    PressAt(CellCentre(row, col), pointerId);
+}
+void BoardHarness::Drag(int row, int col, int pointerId) {
+    DragAt(CellCentre(row, col), pointerId);
+}
 void BoardHarness::Release(int row, int col, int pointerId) {
     ReleaseAt(CellCentre(row, col), pointerId);
 }
@@ -183,7 +191,9 @@ void BoardHarness::Gesture(const std::vector<CellPos>& cells) {
     Release(cells.back().row, cells.back().col);
 }
 
-void BoardHarness::Path(const std::string& cells) { Gesture(ParsePath(cells)); }
+void BoardHarness::Path(const std::string& cells) {
+    Gesture(ParsePath(cells));
+}
 
 void BoardHarness::AfterGesture(const std::string& what) {
     std::string problems = CheckLines();
@@ -192,37 +202,21 @@ void BoardHarness::AfterGesture(const std::string& what) {
     }
 }
 
+// The same text as a script's `print board` and `print lines`, rows joined by line feeds.
 std::string BoardHarness::Board() const {
     std::string text;
-    for (int r = 0; r < grid->GridRows(); ++r) {
-        for (int c = 0; c < grid->GridCols(); ++c) {
-            const auto& lineCell = grid->Grid()[r][c].lineCell;
-            int32_t value = grid->CellValueAt(CellPos(r, c));
-            char ch = '.';
-            if (lineCell) {
-                ch = static_cast<char>((lineCell->isEnd ? 'A' : 'a') + lineCell->lineIndex);
-            } else if (value == Tavik::Lintra::kBlockCell) {
-                ch = '#';
-            } else if (value == Tavik::Lintra::kBlankCell) {
-                ch = '_';
-            }
-            text += ch;
-        }
-        text += r + 1 < grid->GridRows() ? "\n" : "";
+    for (const std::string& row : Tavik::Lintra::BoardRowsText(*grid)) {
+        text += text.empty() ? "" : "\n";
+        text += row;
     }
     return text;
 }
 
 std::string BoardHarness::Lines() const {
     std::string text;
-    for (const GameGrid::PlacedLine& line : grid->PlacedLines()) {
+    for (const std::string& row : Tavik::Lintra::PlacedLinesText(*grid)) {
         text += text.empty() ? "" : "\n";
-        text += "line " + std::to_string(line.lineIndex) + " " +
-                (line.EndCell1().isEndConnected ? "1" : "0") + " " +
-                (line.EndCell2().isEndConnected ? "1" : "0") + " :";
-        for (const auto& cell : line.lineSegments) {
-            text += " " + cell->cellPos.ToString();
-        }
+        text += row;
     }
     return text;
 }
@@ -230,18 +224,33 @@ std::string BoardHarness::Lines() const {
 std::string BoardHarness::CellImages(int row, int col) const {
     std::string text;
     for (const std::string& name : grid->Grid()[row][col].gridCell->ShownImageNames()) {
-        text += (text.empty() ? "" : " ") + name;
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += name;
     }
     return text;
 }
 
-std::string BoardHarness::Moves() const { return moves->text; }
-std::string BoardHarness::LinesText() const { return lines->text; }
-std::string BoardHarness::FillText() const { return fill->text; }
-bool BoardHarness::UndoInteractable() const { return undo->interactable; }
-bool BoardHarness::CursorShown() const { return cursor->GetGameObject()->ActiveSelf(); }
+std::string BoardHarness::Moves() const {
+    return moves->text;
+}
+std::string BoardHarness::LinesText() const {
+    return lines->text;
+}
+std::string BoardHarness::FillText() const {
+    return fill->text;
+}
+bool BoardHarness::UndoInteractable() const {
+    return undo->interactable;
+}
+bool BoardHarness::CursorShown() const {
+    return cursor->GetGameObject()->ActiveSelf();
+}
 
-std::vector<int32_t> BoardHarness::TakeCompletedEvents() { return std::exchange(completed, {}); }
+std::vector<int32_t> BoardHarness::TakeCompletedEvents() {
+    return std::exchange(completed, {});
+}
 
 int BoardHarness::TakeTilePlacedCount() {
     int count = 0;
@@ -303,7 +312,8 @@ std::string BoardHarness::CheckLines() const {
                 !line.lineSegmentMapping.count(cell.cellPos)) {
                 problems << name << "bad interior cell " << cell.cellPos.ToString() << "; ";
             }
-            if (grid->CellValueAt(cell.cellPos) != Tavik::Lintra::kOpenCell || endPoints.count(key)) {
+            if (grid->CellValueAt(cell.cellPos) != Tavik::Lintra::kOpenCell ||
+                endPoints.count(key)) {
                 problems << name << "runs onto " << cell.cellPos.ToString() << "; ";
             }
             if (!own.insert(key).second) {

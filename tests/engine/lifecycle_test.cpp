@@ -246,3 +246,52 @@ TEST(LifecycleHazards, CurrentSceneSkipsScenesAlreadyFreed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Lifecycle, RootsInstantiatedTogetherAllJoinBeforeTheFirstAwake) {
+    Testing::TestWorld world;
+    std::vector<std::string> journal;
+    bool laterFound = false;
+    auto first = Engine::GameObject::Create("first");
+    auto* early = first->AddComponent<Testing::LifecycleProbe>("early", journal);
+    auto second = Engine::GameObject::Create("second");
+    second->AddComponent<Testing::LifecycleProbe>("late", journal);
+    early->onAwake = [&] {
+        auto probes = world.scene().FindObjectsOfType<Testing::LifecycleProbe>();
+        laterFound = probes.size() == 2;
+    };
+    std::vector<std::unique_ptr<Engine::GameObject>> roots;
+    roots.push_back(std::move(first));
+    roots.push_back(std::move(second));
+    world.scene().InstantiateRoots(std::move(roots));
+    EXPECT_TRUE(laterFound);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Awake", "early.OnEnable", "late.Awake", "late.OnEnable"}));
+}
+
+}  // namespace
+
+namespace {
+
+class Witness : public Engine::Component {
+public:
+    Engine::Weak<Engine::Component> other;
+    bool* otherAliveAtDestroy = nullptr;
+
+protected:
+    void OnDestroy() override { *otherAliveAtDestroy = other.Get() != nullptr; }
+};
+
+TEST(Lifecycle, UnloadTellsEveryDoomedObjectBeforeFreeingAny) {
+    Testing::TestWorld world;
+    bool aliveAtDestroy = false;
+    auto* first = world.scene().CreateObject("first")->AddComponent<Engine::Component>();
+    auto* witness = world.scene().CreateObject("second")->AddComponent<Witness>();
+    witness->other = first;
+    witness->otherAliveAtDestroy = &aliveAtDestroy;
+    world.scene().UnloadSceneObjects();
+    EXPECT_TRUE(aliveAtDestroy);
+    EXPECT_EQ(world.scene().RootCount(), 0u);
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include "engine/log.h"
 #include "framework/object_pool.h"
 
+#include <set>
+
 namespace {
 
 using Tavik::ObjectPool;
@@ -127,6 +129,19 @@ TEST(ObjectPoolHazards, ATemplateThatBuildsNothingIsReportedNotFollowed) {
                     ObjectPool::PoolBehaviour::ActiveState);
     EXPECT_EQ(pool.GetObject<Row>(), nullptr);
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "[ObjectPool] The template builds no object"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectPool, NewClonesAreNeverHandedOutTwice) {
+    Fixture f;
+    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 2, f.list, ObjectPool::PoolBehaviour::ActiveState);
+    std::set<Engine::GameObject*> handed;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(handed.insert(pool.GetObject()).second) << "clone " << i << " handed out twice";
+    }
 }
 
 }  // namespace

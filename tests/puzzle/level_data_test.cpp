@@ -117,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NoLines", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[]}", "holds no line"},
         MalformedCase{"OutsideGrid", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,2]]}", "outside the grid"},
         MalformedCase{"NegativeCell", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,-1,0]]}", "outside the grid"},
+        MalformedCase{"EndPointOnBlock", "id\n{\"rows\":2,\"cols\":2,\"cells\":[[1,0],[0,0]],\"line_coords\":[[0,0,0,1]]}", "not an open cell"},
+        MalformedCase{"SharedEndPoint", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,1],[0,1,1,1]]}", "share the end point"},
+        MalformedCase{"SameCellBothEnds", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,1,1,1,1,0,0,0]]}", "same cell"},
+        MalformedCase{"PathOverEndPoint", "id\n{\"rows\":2,\"cols\":3,\"cells\":[[0,0,0],[0,0,0]],\"line_coords\":[[0,0,0,1,0,2],[0,1,1,1]]}", "runs over an end point of line 1"},
         MalformedCase{"CoordinateTooBig", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,99999999999]]}", "not a 32-bit integer"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 

@@ -14,6 +14,8 @@ public:
     void Attach();
     // Pending rows, oldest first; TakeAll empties the list.
     std::vector<std::string> TakeAll();
+    // The pending rows, left pending.
+    std::vector<std::string> TakeAllCopy() const { return pending; }
     // Removes and returns true for the first pending row equal to `row`.
     bool Consume(const std::string& row);
     bool HasPendingNamed(const std::string& eventName) const;

@@ -1,0 +1,554 @@
+// The script interpreter: time, pointer and app commands, observations and checks.
+#include "app/automation/script_driver.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+#include "app/automation/scene_probe.h"
+#include "app/game_app.h"
+#include "app/scene/row_automation_ids.h"
+#include "engine/automation_id.h"
+#include "engine/files.h"
+#include "engine/game_object.h"
+#include "engine/input/event_system.h"
+#include "engine/prefs.h"
+#include "platform/headless/headless_audio.h"
+#include "puzzle/board_text.h"
+#include "puzzle/game_grid.h"
+#include "puzzle/game_manager.h"
+#include "puzzle/grid_cell.h"
+#ifdef ORBELLE_HAVE_SDL
+#include "platform/sdl/screenshot.h"
+#endif
+
+namespace Orbelle::Automation {
+namespace {
+
+using Words = std::vector<std::string>;
+using Tavik::Lintra::CellPos;
+using Tavik::Lintra::GameGrid;
+
+// The script cannot go on: exit 2 with "error <line>: <message>".
+struct ScriptError {
+    std::string message;
+};
+// A check did not hold: exit 1 with "FAIL <line>: expected <…>, got <…>".
+struct CheckFailure {
+    std::string expected;
+    std::string got;
+};
+
+std::string Join(const Words& words, size_t from, const char* separator = " ") {
+    std::string joined;
+    for (size_t i = from; i < words.size(); ++i) {
+        if (i > from) {
+            joined += separator;
+        }
+        joined += words[i];
+    }
+    return joined;
+}
+
+int64_t ParseInteger(const std::string& text, const char* what) {
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        throw ScriptError{std::string("bad ") + what + " '" + text + "': want a whole number"};
+    }
+    return value;
+}
+
+double ParseNumber(const std::string& text, const char* what) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) {
+        throw ScriptError{std::string("bad ") + what + " '" + text + "': want a number"};
+    }
+    return value;
+}
+
+void NeedWords(const Words& w, size_t least, size_t most, const std::string& usage) {
+    if (w.size() < least || w.size() > most) {
+        throw ScriptError{"usage: " + usage};
+    }
+}
+
+}  // namespace
+
+class ScriptDriver::Commands {
+public:
+    explicit Commands(ScriptDriver& scriptDriver) : d(scriptDriver) {}
+
+    // Runs the command at lines[index]; returns the index of the next line to run.
+    size_t Execute(const std::vector<ScriptLine>& lines, size_t index) {
+        const Words& w = lines[index].words;
+        const std::string& command = w[0];
+        if (command == "frames") {
+            NeedWords(w, 2, 2, "frames N");
+            int64_t n = ParseInteger(w[1], "frame count");
+            if (n < 0) {
+                throw ScriptError{"bad frame count '" + w[1] + "': want 0 or more"};
+            }
+            d.RunFrames(n);
+        } else if (command == "wait") {
+            NeedWords(w, 2, 2, "wait SECONDS");
+            Wait(ParseNumber(w[1], "duration"));
+        } else if (command == "down" || command == "drag" || command == "up") {
+            NeedWords(w, 3, 4, command + " X Y [ID]");
+            Pointer(command, {static_cast<float>(ParseNumber(w[1], "x")), static_cast<float>(ParseNumber(w[2], "y"))},
+                    PointerId(w, 3));
+        } else if (command == "cell") {
+            CellCommand(w);
+        } else if (command == "path") {
+            Path(w);
+        } else if (command == "tap") {
+            NeedWords(w, 2, 2, "tap ID");
+            Tap(w[1]);
+        } else if (command == "key") {
+            NeedWords(w, 2, 2, "key back");
+            if (w[1] != "back") {
+                throw ScriptError{"unknown key '" + w[1] + "': only back is known"};
+            }
+            Push(Engine::InputEvent::Back());
+            d.RunFrames(1);
+        } else if (command == "pause" || command == "resume") {
+            NeedWords(w, 1, 1, command);
+            d.app->Pause(command == "pause");
+        } else if (command == "restart" || command == "kill") {
+            NeedWords(w, 1, 1, command);
+            d.StopApp(command == "restart");
+            if (!d.StartApp()) {
+                throw ScriptError{"the game could not start again"};
+            }
+        } else if (command == "start") {
+            NeedWords(w, 3, 3, "start PACK_ID INDEX");
+            StartLevel(w[1], ParseInteger(w[2], "level index"));
+        } else if (command == "deeplink") {
+            NeedWords(w, 2, 2, "deeplink URL");
+            d.device->DeliverDeepLink(w[1]);
+        } else if (command == "clock") {
+            NeedWords(w, 2, 2, "clock +SECONDS");
+            if (w[1].empty() || w[1][0] != '+') {
+                throw ScriptError{"bad clock step '" + w[1] + "': want +SECONDS"};
+            }
+            double seconds = ParseNumber(w[1].substr(1), "clock step");
+            if (seconds < 0) {
+                throw ScriptError{"bad clock step '" + w[1] + "': the clock only moves forward"};
+            }
+            d.app->AdvanceDeviceClock(seconds);
+        } else if (command == "print") {
+            NeedWords(w, 2, 4, "print WHAT …");
+            Print(w);
+        } else if (command == "expect") {
+            NeedWords(w, 2, SIZE_MAX, "expect WHAT …");
+            return Expect(lines, index);
+        } else {
+            throw ScriptError{"unknown command '" + command + "'"};
+        }
+        return index + 1;
+    }
+
+private:
+    Engine::Scene& Scene() { return d.app->GetScene(); }
+
+    static int PointerId(const Words& w, size_t at) {
+        if (w.size() <= at) {
+            return 0;
+        }
+        int64_t id = ParseInteger(w[at], "pointer id");
+        if (id < 0 || id > 1000) {
+            throw ScriptError{"bad pointer id '" + w[at] + "': want 0 to 1000"};
+        }
+        return static_cast<int>(id);
+    }
+
+    void Push(const Engine::InputEvent& event) {
+        auto* events = Scene().FindObjectOfType<Engine::EventSystem>();
+        if (!events) {
+            throw ScriptError{"the scene has no event system"};
+        }
+        events->Queue().Push(event);
+    }
+
+    void Pointer(const std::string& kind, Engine::Vector2 at, int id) {
+        if (kind == "down") {
+            Push(Engine::InputEvent::Down(id, at));
+        } else if (kind == "drag") {
+            Push(Engine::InputEvent::Move(id, at));
+        } else {
+            Push(Engine::InputEvent::Up(id, at));
+        }
+        d.RunFrames(1);
+    }
+
+    void Wait(double seconds) {
+        if (seconds < 0) {
+            throw ScriptError{"bad duration: want 0 or more seconds"};
+        }
+        int64_t target = Engine::GameClock::SecondsToTicks(seconds);
+        int64_t frame = std::max<int64_t>(1, Engine::GameClock::SecondsToTicks(d.options.frameDt));
+        d.RunFrames((target + frame - 1) / frame);
+    }
+
+    GameGrid& BoardWithLevel() {
+        GameGrid* board = Board();
+        if (!board || board->Grid().empty()) {
+            throw ScriptError{"no level is set up on the board"};
+        }
+        return *board;
+    }
+
+    Engine::Vector2 CellCenter(const std::string& rowText, const std::string& colText) {
+        GameGrid& board = BoardWithLevel();
+        int64_t row = ParseInteger(rowText, "row");
+        int64_t col = ParseInteger(colText, "column");
+        if (row < 0 || col < 0 || row >= board.GridRows() || col >= board.GridCols()) {
+            throw ScriptError{"cell " + rowText + " " + colText + " is outside the " +
+                              std::to_string(board.GridRows()) + "x" + std::to_string(board.GridCols()) + " board"};
+        }
+        return board.CellCenterOnScreen(CellPos(static_cast<int32_t>(row), static_cast<int32_t>(col)));
+    }
+
+    void CellCommand(const Words& w) {
+        NeedWords(w, 4, 5, "cell down|drag|up R C [ID]");
+        if (w[1] != "down" && w[1] != "drag" && w[1] != "up") {
+            throw ScriptError{"usage: cell down|drag|up R C [ID]"};
+        }
+        Pointer(w[1], CellCenter(w[2], w[3]), PointerId(w, 4));
+    }
+
+    void Path(const Words& w) {
+        if (w.size() < 3 || (w.size() - 1) % 2 != 0) {
+            throw ScriptError{"usage: path R C R C … (whole row, column pairs)"};
+        }
+        std::vector<Engine::Vector2> points;
+        for (size_t i = 1; i < w.size(); i += 2) {
+            points.push_back(CellCenter(w[i], w[i + 1]));
+        }
+        Pointer("down", points.front(), 0);
+        for (size_t i = 1; i < points.size(); ++i) {
+            Pointer("drag", points[i], 0);
+        }
+        Pointer("up", points.back(), 0);
+    }
+
+    Engine::GameObject& Element(const std::string& id) {
+        RowAutomationIds::RefreshAll(Scene());
+        Engine::GameObject* element = Engine::FindByAutomationId(Scene(), id);
+        if (!element) {
+            throw ScriptError{"unknown automation id '" + id + "'"};
+        }
+        return *element;
+    }
+
+    void Tap(const std::string& id) {
+        auto center = ElementCenterOnScreen(Element(id));
+        if (!center) {
+            throw ScriptError{"'" + id + "' is not on a canvas"};
+        }
+        Pointer("down", *center, 0);
+        Pointer("up", *center, 0);
+    }
+
+    void StartLevel(const std::string& packId, int64_t index) {
+        auto* game = Tavik::Lintra::GameManager::Instance();
+        if (!game) {
+            throw ScriptError{"the scene has no progress manager"};
+        }
+        for (auto& bundle : game->BundleInfos()) {
+            for (auto& pack : bundle->packInfos) {
+                if (pack->packId != packId) {
+                    continue;
+                }
+                auto& levels = pack->LevelDatas();
+                if (index < 0 || index >= static_cast<int64_t>(levels.size())) {
+                    throw ScriptError{"pack " + packId + " has no level " + std::to_string(index)};
+                }
+                game->StartLevel(pack.get(), levels[static_cast<size_t>(index)].get());
+                return;
+            }
+        }
+        throw ScriptError{"unknown pack id '" + packId + "'"};
+    }
+
+    // ---- observations
+
+    std::string PopupsText() {
+        auto ids = OpenPopupIds();
+        return ids.empty() ? std::string("-") : Join(ids, 0);
+    }
+
+    std::vector<std::string> CellImageNames(const std::string& rowText, const std::string& colText) {
+        CellCenter(rowText, colText);
+        GameGrid& board = BoardWithLevel();
+        auto row = static_cast<size_t>(ParseInteger(rowText, "row"));
+        auto col = static_cast<size_t>(ParseInteger(colText, "column"));
+        Tavik::Lintra::GridCell* cell = board.Grid()[row][col].gridCell;
+        return cell ? cell->ShownImageNames() : std::vector<std::string>{};
+    }
+
+    std::string Label(const std::string& id) {
+        auto text = LabelText(Element(id));
+        if (!text) {
+            throw ScriptError{"'" + id + "' has no text"};
+        }
+        return *text;
+    }
+
+    void Print(const Words& w) {
+        const std::string& what = w[1];
+        std::ostream& out = d.out;
+        if (what == "screen") {
+            out << "screen " << CurrentScreenId() << '\n';
+        } else if (what == "popups") {
+            out << "popups " << PopupsText() << '\n';
+        } else if (what == "text") {
+            NeedWords(w, 3, 3, "print text ID");
+            std::string label = Label(w[2]);
+            out << "text " << w[2] << ' ' << label << '\n';
+        } else if (what == "visible") {
+            NeedWords(w, 3, 3, "print visible ID");
+            bool visible = IsVisible(Element(w[2]));
+            out << "visible " << w[2] << ' ' << (visible ? 1 : 0) << '\n';
+        } else if (what == "interactable") {
+            NeedWords(w, 3, 3, "print interactable ID");
+            bool interactable = IsInteractable(Scene(), Element(w[2]));
+            out << "interactable " << w[2] << ' ' << (interactable ? 1 : 0) << '\n';
+        } else if (what == "board") {
+            auto rows = Tavik::Lintra::BoardRowsText(BoardWithLevel());
+            out << "board\n";
+            for (const std::string& row : rows) {
+                out << row << '\n';
+            }
+        } else if (what == "cell") {
+            NeedWords(w, 4, 4, "print cell R C");
+            std::string names = Join(CellImageNames(w[2], w[3]), 0);
+            out << "cell " << w[2] << ' ' << w[3] << (names.empty() ? "" : " ") << names << '\n';
+        } else if (what == "lines") {
+            for (const std::string& row : Tavik::Lintra::PlacedLinesText(BoardWithLevel())) {
+                out << row << '\n';
+            }
+        } else if (what == "events") {
+            for (const std::string& row : d.events.TakeAll()) {
+                out << row << '\n';
+            }
+        } else if (what == "sounds") {
+            for (const std::string& id : d.audio->TakeStartedClipIds()) {
+                out << "sound " << id << '\n';
+            }
+        } else if (what == "log") {
+            PrintLog(w);
+        } else if (what == "pref") {
+            NeedWords(w, 3, 3, "print pref KEY");
+            std::string value = PrefText(w[2]);
+            out << "pref " << w[2] << ' ' << value << '\n';
+        } else if (what == "save") {
+            std::string save = SaveText();
+            out << "save " << save << '\n';
+        } else if (what == "state") {
+            std::string state = StateJson();
+            out << "state " << state << '\n';
+        } else {
+            throw ScriptError{"unknown observation '" + what + "'"};
+        }
+    }
+
+    void PrintLog(const Words& w) {
+        std::optional<Engine::LogLevel> only;
+        if (w.size() == 3) {
+            for (auto level : {Engine::LogLevel::Info, Engine::LogLevel::Warning, Engine::LogLevel::Error}) {
+                if (Engine::LogLevelName(level) == w[2]) {
+                    only = level;
+                }
+            }
+            if (!only) {
+                throw ScriptError{"unknown log level '" + w[2] + "': info, warning or error"};
+            }
+        }
+        for (const Engine::LogEntry& entry : d.logEntries) {
+            if (!only || entry.level == *only) {
+                d.out << "log " << Engine::LogLevelName(entry.level) << ' ' << entry.text << '\n';
+            }
+        }
+        d.logEntries.clear();
+    }
+
+    std::string PrefText(const std::string& key) {
+        auto value = d.app->GetServices().prefs->ValueText(key);
+        return value ? *value : std::string("-");
+    }
+
+    std::string SaveText() {
+        auto text = Engine::ReadWholeFile(d.app->GetFiles().DataPath("save.json"));
+        return text ? *text : std::string("-");
+    }
+
+    // ---- checks
+
+    static void Check(const std::string& expected, const std::string& got) {
+        if (expected != got) {
+            throw CheckFailure{expected, got};
+        }
+    }
+
+    // Rows up to the closing `end`; returns them and moves `index` onto the `end` line.
+    static std::vector<std::string> Block(const std::vector<ScriptLine>& lines, size_t& index) {
+        std::vector<std::string> rows;
+        for (++index; index < lines.size(); ++index) {
+            const Words& row = lines[index].words;
+            if (row.empty()) {
+                continue;
+            }
+            if (row.size() == 1 && row[0] == "end") {
+                return rows;
+            }
+            rows.push_back(Join(row, 0));
+        }
+        throw ScriptError{"the block has no closing 'end'"};
+    }
+
+    size_t Expect(const std::vector<ScriptLine>& lines, size_t index) {
+        const Words& w = lines[index].words;
+        const std::string& what = w[1];
+        if (what == "screen") {
+            NeedWords(w, 3, 3, "expect screen ID");
+            Check("screen " + w[2], "screen " + CurrentScreenId());
+        } else if (what == "popups") {
+            NeedWords(w, 3, SIZE_MAX, "expect popups ID…|-");
+            Check("popups " + Join(w, 2), "popups " + PopupsText());
+        } else if (what == "text") {
+            NeedWords(w, 4, 4, "expect text ID \"TEXT\"");
+            Check("text " + w[2] + " " + w[3], "text " + w[2] + " " + Label(w[2]));
+        } else if (what == "visible" || what == "interactable") {
+            NeedWords(w, 4, 4, "expect " + what + " ID 1|0");
+            if (w[3] != "1" && w[3] != "0") {
+                throw ScriptError{"bad flag '" + w[3] + "': want 1 or 0"};
+            }
+            bool flag = what == "visible" ? IsVisible(Element(w[2])) : IsInteractable(Scene(), Element(w[2]));
+            Check(what + " " + w[2] + " " + w[3], what + " " + w[2] + " " + (flag ? "1" : "0"));
+        } else if (what == "pref") {
+            NeedWords(w, 4, 4, "expect pref KEY VALUE|-");
+            Check("pref " + w[2] + " " + w[3], "pref " + w[2] + " " + PrefText(w[2]));
+        } else if (what == "cell") {
+            NeedWords(w, 4, SIZE_MAX, "expect cell R C NAME…");
+            std::string got = Join(CellImageNames(w[2], w[3]), 0);
+            Check("cell " + w[2] + " " + w[3] + " " + Join(w, 4), "cell " + w[2] + " " + w[3] + " " + got);
+        } else if (what == "board") {
+            NeedWords(w, 2, 2, "expect board (rows follow, closed by end)");
+            auto expected = Block(lines, index);
+            Check("board " + Join(expected, 0, "|"), "board " + Join(Tavik::Lintra::BoardRowsText(BoardWithLevel()), 0, "|"));
+        } else if (what == "lines") {
+            NeedWords(w, 2, 2, "expect lines (line rows follow, closed by end)");
+            auto expected = Block(lines, index);
+            Check(Join(expected, 0, " | "), Join(Tavik::Lintra::PlacedLinesText(BoardWithLevel()), 0, " | "));
+        } else if (what == "event") {
+            NeedWords(w, 3, SIZE_MAX, "expect event NAME ARGS…");
+            std::string row = "event " + Join(w, 2);
+            if (!d.events.Consume(row)) {
+                auto pending = d.events.TakeAllCopy();
+                throw CheckFailure{row, pending.empty() ? std::string("no such event") : Join(pending, 0, ", ")};
+            }
+        } else if (what == "no-event") {
+            NeedWords(w, 3, 3, "expect no-event NAME");
+            if (d.events.HasPendingNamed(w[2])) {
+                throw CheckFailure{"no event " + w[2], Join(d.events.TakeAllCopy(), 0, ", ")};
+            }
+        } else {
+            throw ScriptError{"unknown check '" + what + "'"};
+        }
+        return index + 1;
+    }
+
+    ScriptDriver& d;
+};
+
+ScriptDriver::ScriptDriver(const AppOptions& appOptions, std::filesystem::path folder, std::ostream& output,
+                           std::ostream& errors)
+    : options(appOptions), dataFolder(std::move(folder)), out(output), err(errors) {
+    device = std::make_unique<Engine::RecordingDevice>(
+        Engine::Vector2{static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
+    audio = std::make_unique<Engine::HeadlessAudio>(GameApp::InstalledContentFolder() / "sounds");
+    logSinkId = Engine::Log::AddSink([this](const Engine::LogEntry& entry) { logEntries.push_back(entry); });
+}
+
+ScriptDriver::~ScriptDriver() {
+    app.reset();
+    Engine::Log::RemoveSink(logSinkId);
+}
+
+bool ScriptDriver::StartApp() {
+    app = std::make_unique<GameApp>(options, *device, dataFolder, audio.get());
+    if (!app->Start()) {
+        app.reset();
+        return false;
+    }
+    events.Clear();
+    events.Attach();
+    // The player sees the first frame before touching anything.
+    RunFrames(1);
+    return true;
+}
+
+void ScriptDriver::StopApp(bool normalTeardown) {
+    if (app && normalTeardown) {
+        app->Teardown();
+    }
+    // Without the teardown nothing is written: the app simply stops existing.
+    app.reset();
+}
+
+void ScriptDriver::RunFrames(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        app->RunFrame(options.frameDt);
+    }
+}
+
+int ScriptDriver::Run(const std::string& scriptText) {
+    LexResult lexed = LexScript(scriptText);
+    if (lexed.error) {
+        err << "error " << lexed.error->first << ": " << lexed.error->second << '\n';
+        return 2;
+    }
+    if (!StartApp()) {
+        err << "error 0: the game could not start (see the log above)\n";
+        return 2;
+    }
+    Commands commands(*this);
+    size_t index = 0;
+    while (index < lexed.lines.size()) {
+        const ScriptLine& line = lexed.lines[index];
+        if (line.words.empty()) {
+            ++index;
+            continue;
+        }
+        try {
+            index = commands.Execute(lexed.lines, index);
+        } catch (const ScriptError& e) {
+            err << "error " << line.number << ": " << e.message << '\n';
+            return 2;
+        } catch (const CheckFailure& f) {
+            out << "FAIL " << line.number << ": expected " << f.expected << ", got " << f.got << '\n';
+            out.flush();
+            return 1;
+        }
+    }
+    if (options.screenshotFile) {
+#ifdef ORBELLE_HAVE_SDL
+        std::string error;
+        if (!SaveScreenshot(app->GetScene(), {static_cast<float>(options.screenWidth),
+                                              static_cast<float>(options.screenHeight)},
+                            *options.screenshotFile, &error)) {
+            err << "error 0: the screenshot could not be written: " << error << '\n';
+            return 2;
+        }
+#else
+        err << "error 0: screenshots need the SDL front end, which this build lacks\n";
+        return 2;
+#endif
+    }
+    StopApp(true);
+    return 0;
+}
+
+}  // namespace Orbelle::Automation

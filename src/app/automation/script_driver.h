@@ -1,0 +1,61 @@
+// Plays an automation script against the headless game: the same scene, components and input
+// routing as a player's session, with observations on standard output. The commands, output lines
+// and exit codes are the contract in docs/automation.md.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "app/automation/event_recorder.h"
+#include "app/automation/script_lexer.h"
+#include "engine/device.h"
+#include "engine/log.h"
+
+namespace Engine {
+class HeadlessAudio;
+}
+
+namespace Orbelle {
+class GameApp;
+}
+
+namespace Orbelle::Automation {
+
+class ScriptDriver {
+public:
+    // `dataFolder` holds the save file and preferences across restart and kill.
+    ScriptDriver(const AppOptions& options, std::filesystem::path dataFolder, std::ostream& out,
+                 std::ostream& err);
+    ~ScriptDriver();
+
+    // Runs the whole script; returns 0 (every check held), 1 (a check failed) or 2 (the script
+    // could not be run).
+    int Run(const std::string& scriptText);
+
+private:
+    struct Failure;
+    class Commands;
+    friend class Commands;
+
+    bool StartApp();
+    void StopApp(bool normalTeardown);
+    void RunFrames(int64_t count);
+
+    AppOptions options;
+    std::filesystem::path dataFolder;
+    std::ostream& out;
+    std::ostream& err;
+    std::unique_ptr<Engine::RecordingDevice> device;
+    std::unique_ptr<Engine::HeadlessAudio> audio;
+    std::unique_ptr<GameApp> app;
+    EventRecorder events;
+    std::vector<Engine::LogEntry> logEntries;
+    std::vector<std::string> sounds;
+    int logSinkId = 0;
+};
+
+}  // namespace Orbelle::Automation

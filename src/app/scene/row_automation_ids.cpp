@@ -1,0 +1,89 @@
+// Keeping pooled rows' automation ids in step with what they show.
+#include "app/scene/row_automation_ids.h"
+
+#include <algorithm>
+
+#include "engine/automation_id.h"
+#include "engine/game_object.h"
+#include "engine/ui/rect_mask.h"
+
+namespace Orbelle {
+namespace {
+
+Engine::GameObject* FindDescendant(Engine::GameObject& root, const std::string& name) {
+    for (size_t i = 0; i < root.ChildCount(); ++i) {
+        Engine::GameObject* child = root.GetChild(i);
+        if (child->Name() == name) {
+            return child;
+        }
+        if (Engine::GameObject* deeper = FindDescendant(*child, name)) {
+            return deeper;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void RowAutomationIds::RefreshAll(const Engine::Scene& scene) {
+    for (auto* rows : scene.FindObjectsOfType<RowAutomationIds>()) {
+        rows->Refresh();
+    }
+}
+
+int RowAutomationIds::SiblingRowIndex() const {
+    Engine::GameObject* self = GetGameObject();
+    Engine::GameObject* parent = self->Parent();
+    if (!parent) {
+        return 0;
+    }
+    int position = 0;
+    for (size_t i = 0; i < parent->ChildCount(); ++i) {
+        Engine::GameObject* sibling = parent->GetChild(i);
+        if (sibling == self) {
+            return position;
+        }
+        if (sibling->ActiveSelf() && sibling->GetComponent<RowAutomationIds>()) {
+            ++position;
+        }
+    }
+    return position;
+}
+
+bool RowAutomationIds::IsInView() const {
+    const Engine::GameObject* mask = GetGameObject()->Parent();
+    while (mask && !mask->GetComponent<Engine::RectMask>()) {
+        mask = mask->Parent();
+    }
+    if (!mask) {
+        return true;
+    }
+    const Engine::RectTransform& row = GetGameObject()->Transform();
+    Engine::Vector2 center = row.LocalToWorld(row.GetRect().center());
+    Engine::Vector2 corners[4];
+    mask->Transform().GetWorldCorners(corners);
+    float minX = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    float maxX = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    float minY = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    float maxY = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    return center.x >= minX && center.x <= maxX && center.y >= minY && center.y <= maxY;
+}
+
+void RowAutomationIds::Apply(const std::string& base) {
+    Engine::SetAutomationId(*GetGameObject(), base);
+    for (const std::string& part : parts) {
+        if (Engine::GameObject* element = FindDescendant(*GetGameObject(), part)) {
+            Engine::SetAutomationId(*element, base.empty() ? std::string() : base + "/" + part);
+        }
+    }
+}
+
+void RowAutomationIds::Refresh() {
+    if (!GetGameObject()->ActiveInHierarchy() || !IsInView()) {
+        Clear();
+        return;
+    }
+    Apply(prefix + "/" + std::to_string(index ? index() : SiblingRowIndex()));
+}
+
+}  // namespace Orbelle

@@ -1,0 +1,28 @@
+// The builders of the game's scene, one per screen, popup or group of managers. Each builds onto
+// a detached parent and records in the context what other parts need.
+#pragma once
+
+#include <memory>
+
+#include "app/scene/scene_context.h"
+#include "engine/game_object.h"
+
+namespace Orbelle {
+
+// The managers: save file, event bus, screens, popups, sound, progress (settings from config).
+std::unique_ptr<Engine::GameObject> BuildManagers(SceneContext& context);
+
+// Screens, in the order the screen manager lists them.
+void BuildMainScreen(Engine::GameObject* screens, SceneContext& context);
+void BuildBundlesScreen(Engine::GameObject* screens, SceneContext& context);
+void BuildLevelListScreen(Engine::GameObject* screens, SceneContext& context);
+void BuildGameScreen(Engine::GameObject* screens, SceneContext& context);
+
+// The header bar over every screen.
+void BuildTopBar(Engine::GameObject* canvas, SceneContext& context);
+
+// Dialogs, registered with the popup manager.
+void BuildNotEnoughHintsPopup(Engine::GameObject* popups, SceneContext& context);
+void BuildSettingsPopup(Engine::GameObject* popups, SceneContext& context);
+
+}  // namespace Orbelle

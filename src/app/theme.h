@@ -1,0 +1,52 @@
+// The game's look in one place: a calm dark theme and the 16 line colours (docs/theme.md tells
+// how the line palette was chosen; tools/palette/choose_line_palette.py reproduces it).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/math_types.h"
+
+namespace Orbelle {
+
+// An opaque colour from 0xRRGGBB.
+constexpr Engine::Color Hex(uint32_t rgb, float alpha = 1) {
+    return {static_cast<float>((rgb >> 16) & 0xFF) / 255,
+            static_cast<float>((rgb >> 8) & 0xFF) / 255, static_cast<float>(rgb & 0xFF) / 255,
+            alpha};
+}
+
+struct Theme {
+    // Behind everything, also the letterbox bars.
+    static constexpr Engine::Color kBackground = Hex(0x12161F);
+    // Cards, popups and list rows; the raised tone for buttons on them.
+    static constexpr Engine::Color kPanel = Hex(0x1C2230);
+    static constexpr Engine::Color kPanelRaised = Hex(0x273044);
+    // Dims what lies behind a popup.
+    static constexpr Engine::Color kScrim = Hex(0x07090D, 0.72f);
+    static constexpr Engine::Color kText = Hex(0xE8ECF4);
+    static constexpr Engine::Color kTextMuted = Hex(0x98A2B8);
+    // Primary buttons, progress and selection.
+    static constexpr Engine::Color kAccent = Hex(0x7AA2F7);
+    // Stars, rewards and completion.
+    static constexpr Engine::Color kAccentWarm = Hex(0xF2C46D);
+    static constexpr Engine::Color kLocked = Hex(0x4A5368);
+    // The board: cell floor, hairline dividers, the outline and blocked cells.
+    static constexpr Engine::Color kBoardCell = Hex(0x1A1F2B);
+    static constexpr Engine::Color kBoardDivider = Hex(0x2A3142);
+    static constexpr Engine::Color kBoardBorder = Hex(0x46506A);
+    static constexpr Engine::Color kBoardBlock = Hex(0x0C0F15);
+    // The hint ring.
+    static constexpr Engine::Color kHint = Hex(0xFFFFFF, 0.85f);
+
+    // Line colours in order of use: the first ones are the most distinct from each other, so
+    // boards with few lines get the clearest colours. Every pair stays at least dE76 11 apart
+    // for normal vision, protanopia, deuteranopia and tritanopia.
+    static constexpr std::array<Engine::Color, 16> kLineColors = {
+        Hex(0x56B4E9), Hex(0xE57F19), Hex(0xE5E5B2), Hex(0x997F7F), Hex(0x997FFF), Hex(0xFFB2CC),
+        Hex(0x7FB266), Hex(0xCC66B2), Hex(0x7FE566), Hex(0xCCB299), Hex(0xFFCCFF), Hex(0xFF4C4C),
+        Hex(0xB2E54C), Hex(0xE5B200), Hex(0x4CE57F), Hex(0x7F9966),
+    };
+};
+
+}  // namespace Orbelle
