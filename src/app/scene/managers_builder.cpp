@@ -62,6 +62,10 @@ std::unique_ptr<Engine::GameObject> BuildManagers(SceneContext& context) {
     auto* popups = managers->CreateChild("PopupManager")->AddComponent<Tavik::PopupManager>();
     popups->popupInfos = context.popups;
 
+    // The progress manager registers its save section first, so "game" leads the file.
+    ConfigureGameManager(*managers->CreateChild("GameManager")->AddComponent<Tavik::Lintra::GameManager>(),
+                         context);
+
     auto* sound = managers->CreateChild("SoundManager")->AddComponent<SoundManager>();
     using Type = SoundManager::SoundType;
     sound->soundInfos = {
@@ -70,9 +74,6 @@ std::unique_ptr<Engine::GameObject> BuildManagers(SceneContext& context) {
         Sound(context, "gift-awarded", Type::SoundEffect, false, 0.9f),
         Sound(context, "music", Type::Music, true, 0.35f),
     };
-
-    ConfigureGameManager(*managers->CreateChild("GameManager")->AddComponent<Tavik::Lintra::GameManager>(),
-                         context);
     managers->CreateChild("EventSystem")->AddComponent<Engine::EventSystem>();
     return managers;
 }
