@@ -9,11 +9,13 @@
 #include "app/automation/script_driver.h"
 #include "app/game_app.h"
 #include "engine/files.h"
+#include "engine/content.h"
 #include "engine/device.h"
 #include "engine/log.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/temporary_folder.h"
 #ifdef ORBELLE_HAVE_SDL
+#include "app/theme.h"
 #include "platform/sdl/screenshot.h"
 #endif
 
@@ -46,7 +48,7 @@ bool WriteScreenshot(GameApp& app, const AppOptions& options) {
     std::string error;
     if (SaveScreenshot(app.GetScene(),
                        {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)},
-                       *options.screenshotFile, &error)) {
+                       *options.screenshotFile, &error, Theme::kBackground)) {
         return true;
     }
     std::cerr << "orbelle: the screenshot could not be written: " << error << '\n';
@@ -72,7 +74,8 @@ int RunHeadless(const AppOptions& options) {
     }
     Engine::RecordingDevice device({static_cast<float>(options.screenWidth),
                                     static_cast<float>(options.screenHeight)});
-    Engine::HeadlessAudio audio(GameApp::InstalledContentFolder() / "sounds");
+    Engine::Content soundContent(GameApp::InstalledContentFolder(), options.contentDir.value_or(""));
+    Engine::HeadlessAudio audio(Engine::HeadlessAudio::InContent(soundContent));
     GameApp app(options, device, data, &audio);
     if (!app.Start()) {
         return 1;

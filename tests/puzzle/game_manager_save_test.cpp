@@ -24,7 +24,9 @@ std::string Section(const std::string& stars, const std::string& last, const std
            "}";
 }
 
-std::string File(const std::string& section) { return R"({"game":)" + section + "}"; }
+std::string File(const std::string& section) {
+    return R"({"game":)" + section + "}";
+}
 
 // The example file's "game" member, cut out of the text as written.
 std::string ExampleSection() {
@@ -67,7 +69,7 @@ TEST(GameManagerSaveTest, SectionsWriteBackByteIdentical) {
         R"([{"pack_id":"zeta","last_completed_level":7},{"pack_id":"alpha","last_completed_level":0}])",
         R"([{"pack_id":"zeta","level_statuses":"7_1_3_0_5_1"},{"pack_id":"alpha","level_statuses":"0_0"}])",
         R"([{"placed_line_segments":[[1,1,1,2],[0,0,0,1,0,2]],"num_moves":0,"hints":[1,1],"id":"z_9"},)"
-        R"({"num_moves":4,"hints":[],"id":"a_1"}])",
+        R"({"placed_line_segments":[],"num_moves":4,"hints":[],"id":"a_1"}])",
         R"("star_amount":0,"hint_amount":-1,"num_levels_till_ad":0)");
     for (const std::string& section : {ExampleSection(), rich}) {
         Engine::CapturingLog log;
@@ -116,7 +118,7 @@ struct DamagedCase {
 };
 
 std::vector<DamagedCase> DamagedCases() {
-    const std::string good = R"({"num_moves":3,"hints":[],"id":"good"})";
+    const std::string good = R"({"placed_line_segments":[],"num_moves":3,"hints":[],"id":"good"})";
     auto records = [&good](const std::string& bad) {
         return Section("[]", "[]", "[]", "[" + bad + "," + good + "]");
     };
@@ -131,18 +133,21 @@ std::vector<DamagedCase> DamagedCases() {
         Section("[]", "[]", R"([{"pack_id":"b","level_statuses":"0_0"}])", "[]");
     return {
         {"repeated pack in last_completed",
-         Section("[]",
-                 R"([{"pack_id":"a","last_completed_level":2},{"pack_id":"b","last_completed_level":1},)"
-                 R"({"pack_id":"a","last_completed_level":9}])",
-                 "[]", "[]"),
-         Section("[]",
-                 R"([{"pack_id":"a","last_completed_level":2},{"pack_id":"b","last_completed_level":1}])",
-                 "[]", "[]"),
+         Section(
+             "[]",
+             R"([{"pack_id":"a","last_completed_level":2},{"pack_id":"b","last_completed_level":1},)"
+             R"({"pack_id":"a","last_completed_level":9}])",
+             "[]", "[]"),
+         Section(
+             "[]",
+             R"([{"pack_id":"a","last_completed_level":2},{"pack_id":"b","last_completed_level":1}])",
+             "[]", "[]"),
          R"("last_completed" entry 2 repeats the pack id "a"; keeping the first entry)"},
         {"repeated pack in level_statuses",
-         Section("[]", "[]",
-                 R"([{"pack_id":"a","level_statuses":"0_1"},{"pack_id":"a","level_statuses":"1_1"}])",
-                 "[]"),
+         Section(
+             "[]", "[]",
+             R"([{"pack_id":"a","level_statuses":"0_1"},{"pack_id":"a","level_statuses":"1_1"}])",
+             "[]"),
          Section("[]", "[]", R"([{"pack_id":"a","level_statuses":"0_1"}])", "[]"),
          R"("level_statuses" entry 1 repeats the pack id "a")"},
         {"repeated pack in num_stars_earned",
@@ -180,14 +185,16 @@ std::vector<DamagedCase> DamagedCases() {
          onlyGood, R"(the record of level "bad")"},
         {"record with moves of the wrong kind",
          records(R"({"num_moves":"2","hints":[],"id":"bad"})"), onlyGood, "\"num_moves\""},
-        {"record with hints of the wrong kind",
-         records(R"({"num_moves":2,"hints":{},"id":"bad"})"), onlyGood, "\"hints\""},
+        {"record with hints of the wrong kind", records(R"({"num_moves":2,"hints":{},"id":"bad"})"),
+         onlyGood, "\"hints\""},
         {"repeated record id",
          Section("[]", "[]", "[]", "[" + good + R"(,{"num_moves":9,"hints":[],"id":"good"}])"),
          onlyGood, R"(repeats the level id "good")"},
         {"count of the wrong kind",
-         Section("[]", "[]", "[]", "[]", R"("star_amount":"2","hint_amount":5,"num_levels_till_ad":3)"),
-         Section("[]", "[]", "[]", "[]", R"("star_amount":0,"hint_amount":5,"num_levels_till_ad":3)"),
+         Section("[]", "[]", "[]", "[]",
+                 R"("star_amount":"2","hint_amount":5,"num_levels_till_ad":3)"),
+         Section("[]", "[]", "[]", "[]",
+                 R"("star_amount":0,"hint_amount":5,"num_levels_till_ad":3)"),
          R"("star_amount" is not a 32-bit integer)"},
     };
 }
@@ -205,21 +212,27 @@ TEST(GameManagerSaveTest, DamagedEntriesAreDroppedAndLoggedWhileTheRestLoads) {
 TEST(GameManagerSaveTest, RepeatedLevelInOneStatusStringKeepsItsPlaceAndTheHigherStatus) {
     Engine::CapturingLog log;
     GameManagerHarness world(
-        {.saveFile = File(Section("[]", "[]", R"([{"pack_id":"a","level_statuses":"3_0_1_1_3_1"}])", "[]"))});
+        {.saveFile = File(
+             Section("[]", "[]", R"([{"pack_id":"a","level_statuses":"3_0_1_1_3_1"}])", "[]"))});
     using Pairs = std::vector<std::pair<int32_t, int32_t>>;
     EXPECT_EQ(Statuses(world.Manager(), "a"), (Pairs{{3, 1}, {1, 1}}));
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, R"(the statuses of pack "a" repeat level 3)"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Error, R"(the statuses of pack "a" repeat level 3)"));
 }
 
 TEST(GameManagerSaveTest, PathsAreReadInWholePairs) {
     Engine::CapturingLog log;
-    GameManagerHarness world({.saveFile = File(Section(
-                                  "[]", "[]", "[]",
-                                  R"([{"placed_line_segments":[[0,0,0,1,1],[2,2]],"num_moves":1,"hints":[],"id":"odd"}])"))});
-    EXPECT_EQ(world.SectionText(),
-              Section("[]", "[]", "[]",
-                      R"([{"placed_line_segments":[[0,0,0,1],[2,2]],"num_moves":1,"hints":[],"id":"odd"}])"));
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, R"(the record of level "odd" has 1 path(s))"));
+    GameManagerHarness world(
+        {.saveFile = File(Section(
+             "[]", "[]", "[]",
+             R"([{"placed_line_segments":[[0,0,0,1,1],[2,2]],"num_moves":1,"hints":[],"id":"odd"}])"))});
+    EXPECT_EQ(
+        world.SectionText(),
+        Section(
+            "[]", "[]", "[]",
+            R"([{"placed_line_segments":[[0,0,0,1],[2,2]],"num_moves":1,"hints":[],"id":"odd"}])"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning, R"(the record of level "odd" has 1 path(s))"));
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "app/game_app.h"
 #include "app/scene/row_automation_ids.h"
 #include "engine/automation_id.h"
+#include "engine/content.h"
 #include "engine/files.h"
 #include "engine/game_object.h"
 #include "engine/input/event_system.h"
@@ -19,6 +20,7 @@
 #include "puzzle/game_manager.h"
 #include "puzzle/grid_cell.h"
 #ifdef ORBELLE_HAVE_SDL
+#include "app/theme.h"
 #include "platform/sdl/screenshot.h"
 #endif
 
@@ -468,7 +470,9 @@ ScriptDriver::ScriptDriver(const AppOptions& appOptions, std::filesystem::path f
     : options(appOptions), dataFolder(std::move(folder)), out(output), err(errors) {
     device = std::make_unique<Engine::RecordingDevice>(
         Engine::Vector2{static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
-    audio = std::make_unique<Engine::HeadlessAudio>(GameApp::InstalledContentFolder() / "sounds");
+    soundContent = std::make_unique<Engine::Content>(GameApp::InstalledContentFolder(),
+                                                     options.contentDir.value_or(""));
+    audio = std::make_unique<Engine::HeadlessAudio>(Engine::HeadlessAudio::InContent(*soundContent));
     logSinkId = Engine::Log::AddSink([this](const Engine::LogEntry& entry) { logEntries.push_back(entry); });
 }
 
@@ -538,7 +542,7 @@ int ScriptDriver::Run(const std::string& scriptText) {
         std::string error;
         if (!SaveScreenshot(app->GetScene(), {static_cast<float>(options.screenWidth),
                                               static_cast<float>(options.screenHeight)},
-                            *options.screenshotFile, &error)) {
+                            *options.screenshotFile, &error, Theme::kBackground)) {
             err << "error 0: the screenshot could not be written: " << error << '\n';
             return 2;
         }

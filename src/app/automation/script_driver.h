@@ -16,6 +16,7 @@
 #include "engine/log.h"
 
 namespace Engine {
+class Content;
 class HeadlessAudio;
 }
 
@@ -50,6 +51,8 @@ private:
     std::ostream& out;
     std::ostream& err;
     std::unique_ptr<Engine::RecordingDevice> device;
+    // Where the audio finds its clips (the content folder with its overlay); outlives the audio.
+    std::unique_ptr<Engine::Content> soundContent;
     std::unique_ptr<Engine::HeadlessAudio> audio;
     std::unique_ptr<GameApp> app;
     EventRecorder events;

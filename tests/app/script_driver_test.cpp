@@ -1,0 +1,57 @@
+// The automation driver's contract for bad scripts and failed checks: exit codes and messages.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/automation/script_driver.h"
+#include "platform/headless/temporary_folder.h"
+
+namespace {
+
+struct DriverCase {
+    const char* name;
+    std::string script;
+    int exitCode;
+    // Expected in standard error (exit 2) or standard output (exit 0 or 1).
+    std::string message;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptDriverContract : public ::testing::TestWithParam<DriverCase> {};
+
+TEST_P(ScriptDriverContract, ExitsAndReportsAsDocumented) {
+    const DriverCase& c = GetParam();
+    Orbelle::AppOptions options;
+    options.headless = true;
+    options.contentDir = std::string(ORBELLE_SOURCE_DIR) + "/tests/scenarios/content";
+    options.seed = 1;
+    options.now = "2026-12-23T10:00:00Z";
+    Engine::TemporaryFolder data;
+    std::ostringstream out, err;
+    Orbelle::Automation::ScriptDriver driver(options, data.Path(), out, err);
+    EXPECT_EQ(driver.Run(c.script), c.exitCode) << "out: " << out.str() << "\nerr: " << err.str();
+    const std::string& stream = c.exitCode == 2 ? err.str() : out.str();
+    EXPECT_NE(stream.find(c.message), std::string::npos) << stream;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptDriverContract,
+    ::testing::Values(
+        DriverCase{"UnknownCommand", "frames 1\njump 3\n", 2, "error 2: unknown command 'jump'"},
+        DriverCase{"BadNumber", "frames x\n", 2, "error 1: bad frame count 'x'"},
+        DriverCase{"NegativeWait", "wait -1\n", 2, "error 1: bad duration"},
+        DriverCase{"UnknownId", "# a comment\n\ntap main/nothing\n", 2, "error 3: unknown automation id 'main/nothing'"},
+        DriverCase{"UnclosedQuote", "expect text main/playButton \"PLAY\n", 2, "error 1: unclosed quote"},
+        DriverCase{"BlockWithoutEnd", "start starter 0\nexpect board\nAaA\n", 2, "the block has no closing 'end'"},
+        DriverCase{"CellOutsideBoard", "start starter 0\ncell down 5 0\n", 2, "error 2: cell 5 0 is outside the 2x3 board"},
+        DriverCase{"UnknownPack", "start nowhere 0\n", 2, "error 1: unknown pack id 'nowhere'"},
+        DriverCase{"FailedCheck", "expect screen game\nframes 1\n", 1, "FAIL 1: expected screen game, got screen main"},
+        DriverCase{"FailedTextCheck", "start starter 0\nexpect text game/lineAmountText \"1/2\"\n", 1,
+                   "FAIL 2: expected text game/lineAmountText 1/2, got text game/lineAmountText 0/2"},
+        DriverCase{"EventConsumedOnce", "start starter 0\nexpect event LevelStarted\nexpect event LevelStarted\n", 1,
+                   "FAIL 3: expected event LevelStarted"},
+        DriverCase{"AllChecksHold", "expect screen main\nexpect popups -\nprint screen\n", 0, "screen main\n"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+}  // namespace
