@@ -3,12 +3,13 @@
 // size, bytes per second (flat across sizes means linear) and the peak heap use of one run.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <sys/resource.h>
+#include <utility>
 
 #include "engine/device_clock.h"
 #include "engine/files.h"
@@ -55,15 +56,33 @@ void* operator new(size_t size) {
     }
     throw std::bad_alloc();
 }
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocate(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocate(size);
+}
+void operator delete(void* p) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    CountedFree(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    CountedFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    CountedFree(p);
+}
 
 namespace {
 
@@ -120,20 +139,25 @@ SaveMap GameSection(int levels) {
         record.Set("id", id.append("_level_").append(std::to_string(i)));
         records.emplace_back(std::move(record));
     }
-    return SaveMap{{"num_stars_earned", SaveList{}}, {"last_completed", std::move(lastCompleted)},
-                   {"level_statuses", std::move(statuses)}, {"level_save_datas", std::move(records)},
-                   {"star_amount", 40}, {"hint_amount", 3}, {"num_levels_till_ad", 2}};
+    return SaveMap{{"num_stars_earned", SaveList{}},
+                   {"last_completed", std::move(lastCompleted)},
+                   {"level_statuses", std::move(statuses)},
+                   {"level_save_datas", std::move(records)},
+                   {"star_amount", 40},
+                   {"hint_amount", 3},
+                   {"num_levels_till_ad", 2}};
 }
 
 // Hands the prepared section over as its snapshot, as the progress manager would build it.
 class GameSectionSaveable : public Engine::Component, public Tavik::ISaveable {
-public:
-    explicit GameSectionSaveable(const SaveMap& prepared) : section(prepared) {}
+  public:
+    explicit GameSectionSaveable(SaveMap prepared) : section(std::move(prepared)) {}
     std::string SaveId() const override { return "game"; }
     SaveMap Save() override { return section; }
 
-private:
-    const SaveMap& section;
+  private:
+    // A copy of its own: the saveable lives in the scene, past the benchmark's locals.
+    SaveMap section;
 };
 
 // A data folder, the services a scene needs and a scene with a save manager in it.
@@ -170,12 +194,9 @@ void ReportMemory(benchmark::State& state, size_t baseline, size_t fileBytes) {
 
 void BM_WriteSave(benchmark::State& state) {
     SaveWorld world;
-    const SaveMap section = GameSection(static_cast<int>(state.range(0)));
-    world.manager->Register(
-        world.manager->GetGameObject()->AddComponent<GameSectionSaveable>(section));
-    // The first write creates the file; the second reads it back, as the manager keeps the
-    // file it read for the run: neither belongs to the cost of a write.
-    world.manager->Save();
+    world.manager->Register(world.manager->GetGameObject()->AddComponent<GameSectionSaveable>(
+        GameSection(static_cast<int>(state.range(0)))));
+    // The first write of a run also looks at the file already there; later ones only write.
     world.manager->Save();
     size_t baseline = heapInUse.load();
     heapPeak.store(baseline);
@@ -187,13 +208,10 @@ void BM_WriteSave(benchmark::State& state) {
 
 void BM_ReadSave(benchmark::State& state) {
     SaveWorld world;
-    {
-        const SaveMap section = GameSection(static_cast<int>(state.range(0)));
-        world.manager->Register(
-            world.manager->GetGameObject()->AddComponent<GameSectionSaveable>(section));
-        world.manager->Save();
-        world.NewScene();
-    }
+    world.manager->Register(world.manager->GetGameObject()->AddComponent<GameSectionSaveable>(
+        GameSection(static_cast<int>(state.range(0)))));
+    world.manager->Save();
+    world.NewScene();
     size_t baseline = heapInUse.load();
     heapPeak.store(baseline);
     size_t levelsRead = 0;
@@ -219,7 +237,19 @@ void BM_ReadSave(benchmark::State& state) {
 }  // namespace
 
 // 5,000 levels is the target; the other sizes show how time grows with the file.
-BENCHMARK(BM_WriteSave)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)
-    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadSave)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)
-    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteSave)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadSave)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

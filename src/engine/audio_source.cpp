@@ -2,6 +2,7 @@
 #include "engine/audio_source.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene.h"
 #include "engine/services.h"
@@ -36,7 +37,8 @@ void AudioSource::SetLoop(bool value) {
 }
 
 void AudioSource::SetVolume(float value) {
-    volume = std::clamp(value, 0.0f, 1.0f);
+    // NaN would pass the clamp and reach the voice; silence is the safe reading of it.
+    volume = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
     if (voice) {
         voice->SetVolume(volume);
     }

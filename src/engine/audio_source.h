@@ -15,7 +15,7 @@ class AudioSource : public Component {
     const std::shared_ptr<const AudioClip>& Clip() const { return clip; }
     void SetLoop(bool value);
     bool Loop() const { return loop; }
-    // Clamped to 0..1.
+    // Clamped to 0..1; NaN reads as 0.
     void SetVolume(float value);
     float Volume() const { return volume; }
     // The playback position in seconds.

@@ -1,5 +1,5 @@
-// Device services beyond the clock: identity, the browser, sharing, the back key, quitting, and
-// the screen's size and safe area.
+// Device services beyond the clock: identity, the browser, sharing, quitting, and the screen's
+// size and safe area (the back key is not here: EventSystem gets it as InputEventKind::BackKey).
 #pragma once
 
 #include <functional>

@@ -102,6 +102,12 @@ std::optional<fs::path> MoveAsideCorrupt(const fs::path& path, const std::string
         target = path;
         target += ".corrupt-" + utcTimestamp + "-" + std::to_string(suffix);
     }
+    // With every name taken the file stays where it is rather than replace a kept copy.
+    if (ec || fs::exists(target, ec)) {
+        Log::Error("Cannot move " + path.string() +
+                   " aside: " + (ec ? ec.message() : "every name for the copy is taken"));
+        return std::nullopt;
+    }
     fs::rename(path, target, ec);
     if (ec) {
         Log::Error("Cannot move " + path.string() + " aside: " + ec.message());

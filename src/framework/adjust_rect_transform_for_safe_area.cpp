@@ -1,3 +1,4 @@
+// Safe-area insets measured against the fitted canvas.
 #include "framework/adjust_rect_transform_for_safe_area.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ namespace Tavik {
 
 void AdjustRectTransformForSafeArea::AdjustScreen() {
     Engine::Device* device = GetServices().device;
-    Engine::Canvas* canvas = Engine::RectTransformUtility::FindCanvas(*GetGameObject());
+    // The root canvas: a nested one is not fitted to the screen and keeps scale 1.
+    Engine::Canvas* canvas = Engine::RectTransformUtility::FindRootCanvas(*GetGameObject());
     if (!device || !canvas) {
         return;
     }

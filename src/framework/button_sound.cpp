@@ -6,7 +6,7 @@
 
 namespace Tavik {
 
-void ButtonSound::Awake() {
+void ButtonSound::Start() {
     Engine::Button* target = GetGameObject()->GetComponent<Engine::Button>();
     if (!target) {
         target = GetGameObject()->AddComponent<Engine::Button>();

@@ -1,3 +1,4 @@
+// Wiring a row's button to its click report.
 #include "framework/clickable_list_item.h"
 
 #include "engine/game_object.h"

@@ -13,7 +13,7 @@ class Button;
 namespace Tavik {
 
 class ClickableListItem : public UIComponent {
-public:
+  public:
     // The row's position in its list.
     int Index = 0;
     // The entry the row shows, as its list stored it.
@@ -26,11 +26,11 @@ public:
     // Reports the click, or warns when nobody listens.
     void OnButtonClicked();
 
-protected:
+  protected:
     // Wires the row's button; overrides must call it.
     void Start() override;
 
-private:
+  private:
     Engine::Weak<Engine::Button> uiButton;
 };
 

@@ -9,7 +9,7 @@
 namespace Tavik {
 
 class ISaveable {
-public:
+  public:
     virtual ~ISaveable() = default;
 
     // The name of this component's section in the file; fixed for the component's life.
@@ -20,13 +20,13 @@ public:
     // Expires when this saveable is destroyed, so the save manager never calls a freed one.
     std::weak_ptr<void> SaveableLifeToken() const { return saveableLife; }
 
-protected:
+  protected:
     ISaveable() = default;
     // A copy is another saveable with a life of its own.
     ISaveable(const ISaveable& /*other*/) : saveableLife(std::make_shared<int>(0)) {}
     ISaveable& operator=(const ISaveable& /*other*/) { return *this; }
 
-private:
+  private:
     std::shared_ptr<int> saveableLife = std::make_shared<int>(0);
 };
 

@@ -12,7 +12,7 @@ namespace {
 using Json = nlohmann::json;
 
 class SaveValueBuilder {
-public:
+  public:
     std::optional<SaveValue> root;
     std::string error;
 
@@ -43,7 +43,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool DeliverNumber(Json::number_integer_t value) {
         bool fits = value >= std::numeric_limits<int32_t>::min() &&
                     value <= std::numeric_limits<int32_t>::max();

@@ -10,7 +10,7 @@ namespace Tavik {
 
 template <typename... Args>
 class MulticastCallback {
-public:
+  public:
     using Function = std::function<void(Args...)>;
 
     // Returns an id for Remove.
@@ -39,7 +39,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         int id;
         Function function;

@@ -1,3 +1,4 @@
+// The popup life cycle and its opening and closing animations.
 #include "framework/popup.h"
 
 #include "engine/game_object.h"
@@ -8,12 +9,15 @@
 namespace Tavik {
 
 void Popup::Initialize() {
+    AnimContainer();  // notes the container while it surely lives
     GetGameObject()->SetActive(false);
     CG()->alpha = 0;
     state = State::Hidden;
 }
 
-bool Popup::Show() { return Show({}, nullptr); }
+bool Popup::Show() {
+    return Show({}, nullptr);
+}
 
 bool Popup::Show(const std::vector<std::any>& inData, PopupClosed closed) {
     if (state != State::Hidden) {
@@ -22,8 +26,9 @@ bool Popup::Show(const std::vector<std::any>& inData, PopupClosed closed) {
     callback = std::move(closed);
     state = State::Showing;
     GetGameObject()->SetActive(true);
-    if (animType == AnimType::Zoom && animContainer) {
-        PlayZoom();
+    Engine::RectTransform* container = AnimContainer();
+    if (animType == AnimType::Zoom && container) {
+        PlayZoom(*container);
     } else {
         PlayFade();
     }
@@ -48,7 +53,8 @@ void Popup::MarkShown() {
 }
 
 void Popup::PlayFade() {
-    UIAnimation* fade = UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha);
+    UIAnimation* fade =
+        UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha);
     PrepareOpening(fade, 0, 1);
     Engine::Weak<Popup> self(this);
     fade->OnAnimationFinished.Add([self](Engine::GameObject*) {
@@ -59,11 +65,12 @@ void Popup::PlayFade() {
     fade->Play();
 }
 
-void Popup::PlayZoom() {
-    UIAnimation* fade = UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha);
+void Popup::PlayZoom(Engine::RectTransform& zoomed) {
+    UIAnimation* fade =
+        UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha);
     PrepareOpening(fade, 0, 1);
     fade->style = UIAnimation::Style::EaseOut;
-    Engine::GameObject* container = animContainer->GetGameObject();
+    Engine::GameObject* container = zoomed.GetGameObject();
     UIAnimation* scaleX = UIAnimation::GetUIAnimation(container, UIAnimation::Type::ScaleX);
     PrepareOpening(scaleX, 0, 1);
     scaleX->style = UIAnimation::Style::Custom;
@@ -83,7 +90,9 @@ void Popup::PlayZoom() {
     scaleY->Play();
 }
 
-void Popup::Hide(bool cancelled) { Hide(cancelled, {}); }
+void Popup::Hide(bool cancelled) {
+    Hide(cancelled, {});
+}
 
 void Popup::Hide(bool cancelled, const std::vector<std::any>& outData) {
     if (state == State::Hidden || state == State::Hidding) {
@@ -92,8 +101,8 @@ void Popup::Hide(bool cancelled, const std::vector<std::any>& outData) {
     if (state == State::Showing) {
         // The zoom stops at its current scale; its finish callbacks must never run.
         UIAnimation::DestroyAllAnimations(GetGameObject());
-        if (animContainer) {
-            UIAnimation::DestroyAllAnimations(animContainer->GetGameObject());
+        if (Engine::RectTransform* container = AnimContainer()) {
+            UIAnimation::DestroyAllAnimations(container->GetGameObject());
         }
     }
     state = State::Hidding;
@@ -107,10 +116,13 @@ void Popup::Hide(bool cancelled, const std::vector<std::any>& outData) {
     OnHiding();
 }
 
-void Popup::HideWithAction(const std::string& action) { Hide(false, {std::any(action)}); }
+void Popup::HideWithAction(const std::string& action) {
+    Hide(false, {std::any(action)});
+}
 
 void Popup::PlayClosingFade() {
-    UIAnimation* fade = UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha);
+    UIAnimation* fade =
+        UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha);
     fade->fromValue = 1;
     fade->toValue = 0;
     fade->style = UIAnimation::Style::EaseOut;

@@ -15,7 +15,7 @@
 namespace Tavik {
 
 class Popup : public UIComponent {
-public:
+  public:
     enum class AnimType { Fade = 0, Zoom = 1 };
     enum class State { Shown = 0, Hidden = 1, Showing = 2, Hidding = 3 };
     // (cancelled, outData); outData is empty when the popup returns nothing.
@@ -28,8 +28,8 @@ public:
     AnimType animType = AnimType::Fade;
     // The zoom's scale curve over 0..1.
     Engine::AnimationCurve animCurve;
-    // The content the zoom scales; a fade popup may have none (a zoom popup without one opens
-    // with the plain fade).
+    // The content the zoom scales; a fade popup may have none (a zoom popup without one, or whose
+    // container has been destroyed, opens with the plain fade).
     Engine::RectTransform* animContainer = nullptr;
     bool isInitialized = false;
 
@@ -53,15 +53,17 @@ public:
     // Tells the popup manager the popup is closing; overrides must call it.
     virtual void OnHiding();
 
-private:
+  private:
+    Engine::RectTransform* AnimContainer() const { return containerGuard.Resolve(animContainer); }
     void PlayFade();
-    void PlayZoom();
+    void PlayZoom(Engine::RectTransform& container);
     void PlayClosingFade();
     void PrepareOpening(class UIAnimation* animation, float from, float to);
     void MarkShown();
 
     State state = State::Hidden;
     PopupClosed callback;
+    GuardedSetting<Engine::RectTransform> containerGuard;
 };
 
 }  // namespace Tavik

@@ -1,3 +1,4 @@
+// The popup registry and the stack of open popups.
 #include "framework/popup_manager.h"
 
 #include "engine/format.h"
@@ -22,7 +23,9 @@ void PopupManager::RegisterPopup(const std::string& popupId, Popup* popup) {
     }
 }
 
-void PopupManager::Show(const std::string& popupId) { Show(popupId, {}, nullptr); }
+void PopupManager::Show(const std::string& popupId) {
+    Show(popupId, {}, nullptr);
+}
 
 void PopupManager::Show(const std::string& popupId, const std::vector<std::any>& inData) {
     Show(popupId, inData, nullptr);
@@ -32,7 +35,8 @@ void PopupManager::Show(const std::string& popupId, const std::vector<std::any>&
                         Popup::PopupClosed popupClosed) {
     Popup* popup = GetPopupById(popupId);
     if (!popup) {
-        Engine::Log::Error(Engine::Format("[PopupController] Popup with id {0} does not exist", popupId));
+        Engine::Log::Error(
+            Engine::Format("[PopupController] Popup with id {0} does not exist", popupId));
         return;
     }
     if (popup->Show(inData, std::move(popupClosed))) {

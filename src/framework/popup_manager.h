@@ -13,7 +13,7 @@
 namespace Tavik {
 
 class PopupManager : public SingletonComponent<PopupManager> {
-public:
+  public:
     struct PopupInfo {
         std::string popupId;
         Popup* popup = nullptr;
@@ -28,7 +28,8 @@ public:
     // added to the open stack.
     void Show(const std::string& popupId);
     void Show(const std::string& popupId, const std::vector<std::any>& inData);
-    void Show(const std::string& popupId, const std::vector<std::any>& inData, Popup::PopupClosed popupClosed);
+    void Show(const std::string& popupId, const std::vector<std::any>& inData,
+              Popup::PopupClosed popupClosed);
     // For the back key: false when no popup is open; otherwise closes the top popup (cancelled)
     // if the back key may close it, and true either way.
     bool CloseActivePopup();
@@ -39,11 +40,11 @@ public:
     // Open popups, bottom first.
     std::vector<Popup*> ActivePopups() const;
 
-protected:
+  protected:
     // Registers the singleton, then initializes every registered popup in list order.
     void Awake() override;
 
-private:
+  private:
     std::vector<Engine::Weak<Popup>> activePopups;
 };
 

@@ -1,11 +1,5 @@
-// A long vertical list that keeps rows only where the viewport shows them. Every entry gets an
-// empty placeholder that the content's vertical layout positions; a pooled row is put into a
-// placeholder while it overlaps the viewport and returned to the pool when it scrolls out.
-//
-// Invariant after every update: placeholders topItemIndex … bottomItemIndex each hold one row and
-// are visible, every other placeholder holds none. An empty list has the empty window
-// (bottomItemIndex −1). The cost of a scroll event grows with the rows crossing the viewport's
-// edges, not with the list's length; layout runs once per Setup / Reset.
+// A long vertical list that keeps rows only where the viewport shows them, recycling pooled rows
+// through cheap per-entry placeholders.
 #pragma once
 
 #include <any>
@@ -13,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/format.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/ui/scroll_rect.h"
@@ -24,9 +20,19 @@
 
 namespace Tavik {
 
+// Every entry gets an empty placeholder that the content's vertical layout positions; a pooled
+// row is put into a placeholder while it overlaps the viewport and returned to the pool when it
+// scrolls out.
+//
+// Invariant after every update: placeholders topItemIndex … bottomItemIndex each hold one row and
+// are visible, every other placeholder holds none. An empty list has the empty window
+// (bottomItemIndex −1), and so has a reset while the first placeholder is out of view (a viewport
+// without height yet); the next scroll then finds the window. The cost of a scroll event grows
+// with the rows crossing the viewport's edges, not with the list's length; layout runs once per
+// Setup / Reset.
 template <typename T>
 class RecyclableListHandler {
-public:
+  public:
     // `listItemTemplate` builds a row whose root carries a RecyclableListItem<T>; `listContainer`
     // is the scroll content (with a VerticalLayout) and must already be in a scene.
     RecyclableListHandler(std::vector<T> data, Engine::Template listItemTemplate,
@@ -36,12 +42,16 @@ public:
           listScrollRect(scrollRect),
           itemSize(MeasureTemplate(listItemTemplate)) {
         Engine::GameObject* content = listContainer->GetGameObject();
-        Engine::GameObject* poolContainer = ObjectPool::CreatePoolContainer(content, "pool_container");
-        listItemPool = std::make_unique<ObjectPool>(*content->GetScene(), std::move(listItemTemplate), 0,
-                                                    poolContainer, ObjectPool::PoolBehaviour::ActiveState);
+        Engine::GameObject* poolContainer =
+            ObjectPool::CreatePoolContainer(content, "pool_container");
+        listItemPool =
+            std::make_unique<ObjectPool>(*content->GetScene(), std::move(listItemTemplate), 0,
+                                         poolContainer, ObjectPool::PoolBehaviour::ActiveState);
     }
     ~RecyclableListHandler() {
-        if (Engine::ScrollRect* scroll = listScrollRect.Live(); scroll && scrollListenerId) {
+        // Get, not Live: a scroll view whose removal is pending still holds (and would call) the
+        // listener until it is gone.
+        if (Engine::ScrollRect* scroll = listScrollRect.Get(); scroll && scrollListenerId) {
             scroll->RemoveValueChangedListener(scrollListenerId);
         }
     }
@@ -64,15 +74,18 @@ public:
         if (index < 0 || index >= static_cast<int>(listItemPlaceholders.size())) {
             return nullptr;
         }
-        Engine::GameObject* placeholder = listItemPlaceholders[static_cast<size_t>(index)]->GetGameObject();
-        return placeholder->ChildCount() == 1 ? placeholder->GetChild(0)->GetComponent<RecyclableListItem<T>>()
-                                              : nullptr;
+        Engine::GameObject* placeholder =
+            listItemPlaceholders[static_cast<size_t>(index)]->GetGameObject();
+        return placeholder->ChildCount() == 1
+                   ? placeholder->GetChild(0)->GetComponent<RecyclableListItem<T>>()
+                   : nullptr;
     }
 
     // Subscribes to scrolling, builds the placeholders, lays them out and fills the top.
     void Setup() {
         if (Engine::ScrollRect* scroll = listScrollRect.Live(); scroll && !scrollListenerId) {
-            scrollListenerId = scroll->AddValueChangedListener([this](Engine::Vector2 p) { OnListScrolled(p); });
+            scrollListenerId =
+                scroll->AddValueChangedListener([this](Engine::Vector2 p) { OnListScrolled(p); });
         }
         SyncPlaceholdersObjects();
         LayoutContainer();
@@ -106,7 +119,7 @@ public:
     }
     void OnListScrolled(Engine::Vector2 /*position*/) { UpdateList(false); }
 
-private:
+  private:
     static Engine::Vector2 MeasureTemplate(const Engine::Template& makeRow) {
         // A detached build: its components never awake, and it is freed at once.
         std::unique_ptr<Engine::GameObject> probe = makeRow();
@@ -116,7 +129,8 @@ private:
     int Count() const { return static_cast<int>(dataObjects.size()); }
 
     void LayoutContainer() {
-        if (auto* layout = listContainer->GetGameObject()->template GetComponent<Engine::VerticalLayout>()) {
+        if (auto* layout =
+                listContainer->GetGameObject()->template GetComponent<Engine::VerticalLayout>()) {
             layout->LayoutNow();
         }
     }
@@ -127,7 +141,8 @@ private:
             listItemPlaceholders[i]->GetGameObject()->SetActive(true);
         }
         while (listItemPlaceholders.size() < count) {
-            Engine::GameObject* placeholder = listContainer->GetGameObject()->CreateChild("list_item");
+            Engine::GameObject* placeholder =
+                listContainer->GetGameObject()->CreateChild("list_item");
             placeholder->Transform().sizeDelta = itemSize;
             listItemPlaceholders.push_back(&placeholder->Transform());
         }
@@ -154,16 +169,16 @@ private:
             bottomItemIndex = -1;
             return;
         }
-        int start;
         if (reset) {
             topItemIndex = 0;
-            start = 0;
-        } else {
-            RecycleList();
-            topItemIndex = FillList(topItemIndex, -1);
-            start = bottomItemIndex;
+            // A first placeholder out of view (a viewport without height yet) gives the empty
+            // window, which the next scroll's search fills from wherever the view then is.
+            bottomItemIndex = IsVisible(0) ? FillList(0, 1) : -1;
+            return;
         }
-        bottomItemIndex = FillList(start, 1);
+        RecycleList();
+        topItemIndex = FillList(topItemIndex, -1);
+        bottomItemIndex = FillList(bottomItemIndex, 1);
     }
 
     int FillList(int start, int step) {
@@ -179,13 +194,26 @@ private:
 
     void AddListItem(int index, Engine::RectTransform* placeholder) {
         bool instantiated = false;
-        auto* row = listItemPool->template GetObject<RecyclableListItem<T>>(placeholder->GetGameObject(), instantiated);
+        Engine::GameObject* rowObject =
+            listItemPool->GetObject(placeholder->GetGameObject(), instantiated);
+        auto* row = rowObject ? rowObject->template GetComponent<RecyclableListItem<T>>() : nullptr;
+        if (!row) {
+            Engine::Log::Error(Engine::Format(
+                "[RecyclableListHandler] The row template gives no RecyclableListItem; entry {0} "
+                "stays empty.",
+                index));
+            if (rowObject) {
+                ObjectPool::ReturnObjectToPool(rowObject);
+            }
+            return;
+        }
         const T& data = dataObjects[static_cast<size_t>(index)];
         row->Index = index;
         if (OnListItemClicked) {
             row->Data = data;
             std::weak_ptr<int> handlerAlive = alive;
-            row->OnListItemClicked = [this, handlerAlive](int clickedIndex, const std::any& clickedData) {
+            row->OnListItemClicked = [this, handlerAlive](int clickedIndex,
+                                                          const std::any& clickedData) {
                 if (!handlerAlive.expired()) {
                     OnItemClicked(clickedIndex, clickedData);
                 }
@@ -243,7 +271,8 @@ private:
         if (k < 0) {
             return;
         }
-        bool downwards = listContainer->anchoredPosition.y > -listItemPlaceholders[static_cast<size_t>(k)]->anchoredPosition.y;
+        bool downwards = listContainer->anchoredPosition.y >
+                         -listItemPlaceholders[static_cast<size_t>(k)]->anchoredPosition.y;
         for (; k >= 0 && k < Count(); k += downwards ? 1 : -1) {
             if (IsVisible(k)) {
                 topItemIndex = k;

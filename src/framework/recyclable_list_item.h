@@ -7,7 +7,7 @@ namespace Tavik {
 
 template <typename T>
 class RecyclableListItem : public ClickableListItem {
-public:
+  public:
     // Once, when the row object is first cloned (before its first Setup).
     virtual void Initialize(const T& dataObject) = 0;
     // Every time the row is bound to an entry (also by the list's Refresh).

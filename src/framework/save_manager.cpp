@@ -20,6 +20,11 @@ std::string SaveManager::SaveFilePath() const {
 
 void SaveManager::Awake() {
     SingletonComponent<SaveManager>::Awake();
+    // A second manager never writes (nothing registers with it), so only the registered one
+    // reports where the file is.
+    if (Instance() != this) {
+        return;
+    }
     std::string path = SaveFilePath();
     if (path.empty()) {
         Engine::Log::Error("[SaveManager] There is no data folder: progress will not be saved");
@@ -28,17 +33,34 @@ void SaveManager::Awake() {
     Engine::Log::Info("Save file path: " + path);
 }
 
+std::vector<ISaveable*> SaveManager::Saveables() const {
+    std::vector<ISaveable*> alive;
+    alive.reserve(saveables.size());
+    for (const Registration& registration : saveables) {
+        if (!registration.life.expired()) {
+            alive.push_back(registration.saveable);
+        }
+    }
+    return alive;
+}
+
+void SaveManager::DropDestroyed() {
+    std::erase_if(saveables, [](const Registration& r) { return r.life.expired(); });
+}
+
 void SaveManager::Register(ISaveable* saveable) {
     if (!saveable) {
         return;
     }
-    if (std::find(saveables.begin(), saveables.end(), saveable) != saveables.end()) {
+    // Once the destroyed are gone, an address in the list is a live object: the same one.
+    DropDestroyed();
+    auto same = [saveable](const Registration& r) { return r.saveable == saveable; };
+    if (std::any_of(saveables.begin(), saveables.end(), same)) {
         Engine::Log::Warning("[SaveManager] Saveable registered twice, ignored: " +
                              saveable->SaveId());
         return;
     }
-    saveables.push_back(saveable);
-    saveableLives.push_back(saveable->SaveableLifeToken());
+    saveables.push_back(Registration{saveable, saveable->SaveableLifeToken()});
 }
 
 const SaveValue* SaveManager::LoadSave(const std::string& saveId) {
@@ -56,15 +78,24 @@ bool SaveManager::EnsureLoaded() {
     if (path.empty() || writesRefused) {
         return false;
     }
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) {
+    std::error_code statusError;
+    std::filesystem::file_status status = std::filesystem::status(path, statusError);
+    if (status.type() == std::filesystem::file_type::not_found) {
         // Asked again at the next lookup: the file may be written in the meantime.
+        return false;
+    }
+    if (statusError) {
+        RefuseWrites(path, "it cannot be looked at (" + statusError.message() + ")");
+        return false;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        RefuseWrites(path, "it is not a regular file");
         return false;
     }
     std::string readError;
     std::optional<std::string> text = Engine::ReadWholeFile(path, &readError);
     if (!text) {
-        Engine::Log::Error("[SaveManager] Could not read the save file " + path + ": " + readError);
+        RefuseWrites(path, "it cannot be read (" + readError + ")");
         return false;
     }
     std::string parseError;
@@ -81,14 +112,21 @@ bool SaveManager::EnsureLoaded() {
     return true;
 }
 
+void SaveManager::RefuseWrites(const std::string& path, const std::string& reason) {
+    writesRefused = true;
+    Engine::Log::Error("[SaveManager] The save file " + path + " cannot be used: " + reason +
+                       "; the game starts afresh and the file will not be written over");
+}
+
 void SaveManager::SetAsideCorrupt(const std::string& path, const std::string& reason) {
-    Engine::DeviceClock* clock = GetServices().deviceClock;
-    std::string stamp = Engine::UtcTimestamp(clock ? clock->Now() : Engine::WallTime{});
-    std::optional<std::filesystem::path> keptAs = Engine::MoveAsideCorrupt(path, stamp);
+    // Without a device clock the machine's own clock still gives the kept copy a telling name.
+    Engine::SystemDeviceClock systemClock;
+    Engine::DeviceClock* deviceClock = GetServices().deviceClock;
+    const Engine::DeviceClock& clock = deviceClock ? *deviceClock : systemClock;
+    std::optional<std::filesystem::path> keptAs =
+        Engine::MoveAsideCorrupt(path, Engine::UtcTimestamp(clock.Now()));
     if (!keptAs) {
-        writesRefused = true;
-        Engine::Log::Error("[SaveManager] The save file " + path + " cannot be used: " + reason +
-                           "; it could not be moved aside, so it will not be written over");
+        RefuseWrites(path, reason + ", and it could not be moved aside");
         return;
     }
     Engine::Log::Error("[SaveManager] The save file " + path + " cannot be used: " + reason +
@@ -97,29 +135,29 @@ void SaveManager::SetAsideCorrupt(const std::string& path, const std::string& re
 
 std::optional<SaveMap> SaveManager::CollectSections() {
     SaveMap root;
-    for (size_t i = 0; i < saveables.size(); ++i) {
-        if (saveableLives[i].expired()) {
-            Engine::Log::Error("[SaveManager] Not saved: a registered saveable no longer exists");
-            return std::nullopt;
-        }
-        std::string saveId = saveables[i]->SaveId();
+    for (const Registration& registration : saveables) {
+        std::string saveId = registration.saveable->SaveId();
         if (root.Contains(saveId)) {
             Engine::Log::Error("[SaveManager] Not saved: two saveables share the section " +
                                saveId);
             return std::nullopt;
         }
-        root.Set(std::move(saveId), saveables[i]->Save());
+        root.Set(std::move(saveId), registration.saveable->Save());
     }
     return root;
 }
 
 bool SaveManager::Save() {
+    DropDestroyed();
     if (saveables.empty()) {
         return false;
     }
     std::string path = SaveFilePath();
-    // Looking at the file first moves a damaged one aside rather than writing over it.
-    EnsureLoaded();
+    // Until this run has written the file, looking at it first moves a damaged one aside (or
+    // refuses to write over one that cannot be read) rather than writing over it.
+    if (!wroteThisRun) {
+        EnsureLoaded();
+    }
     if (path.empty() || writesRefused) {
         return false;
     }
@@ -140,6 +178,7 @@ bool SaveManager::Save() {
                            writeError);
         return false;
     }
+    wroteThisRun = true;
     return true;
 }
 

@@ -1,9 +1,5 @@
 // The save file "save.json" in the data folder: one section per registered saveable, read lazily
 // once per run and rewritten whole when the app is paused and at teardown.
-//
-// Damaged files: a file that is not valid JSON, or whose top level is not an object, is moved
-// aside to "save.json.corrupt-<UTC timestamp>" (an error is logged) and treated as absent, so the
-// game starts from defaults and the old bytes stay on disk. Writes replace the file atomically.
 #pragma once
 
 #include <memory>
@@ -17,15 +13,26 @@
 
 namespace Tavik {
 
+// Damaged files: a file that is not valid JSON, or whose top level is not an object, is moved
+// aside to "save.json.corrupt-<UTC timestamp>" (an error is logged) and treated as absent, so the
+// game starts from defaults and the old bytes stay on disk. A file that exists but cannot be read,
+// or a damaged one that cannot be moved aside, is never written over: writes are refused for the
+// rest of the run. Writes replace the file atomically.
+//
+// Destroyed saveables: a saveable drops out of the list once it is destroyed (freed), so the
+// saves that follow hold the sections of the saveables still alive; one that is alive but cannot
+// give its section stops the whole save.
 class SaveManager : public SingletonComponent<SaveManager> {
-public:
+  public:
     // The data folder's "save.json"; empty when the scene has no files service.
     std::string SaveFilePath() const;
-    // Registered saveables in registration order.
-    const std::vector<ISaveable*>& Saveables() const { return saveables; }
+    // The registered saveables still alive, in registration order.
+    std::vector<ISaveable*> Saveables() const;
 
     // Appends `saveable` (a saveable registers in its Awake, before reading its section). The
-    // same object registered again is ignored with a warning.
+    // same live object registered again is ignored with a warning, since its section would
+    // otherwise appear twice and stop every save; another object at the address of a destroyed
+    // one is a new registration.
     void Register(ISaveable* saveable);
     // The section `saveId` of the file; null when there is no file, the file was unusable, or it
     // has no such member. The file is read at the first lookup that finds it and kept for the
@@ -33,13 +40,14 @@ public:
     const SaveValue* LoadSave(const std::string& saveId);
     const SaveValue* LoadSave(const ISaveable& saveable) { return LoadSave(saveable.SaveId()); }
 
-    // Writes every registered saveable's snapshot, in registration order. Writes nothing and
-    // returns false when nothing is registered, when a registered saveable no longer exists or
-    // two share a section name, when a snapshot holds a value the writer does not know, or
-    // when the write fails (the previous file stays whole in each case; errors are logged).
+    // Writes every live registered saveable's snapshot, in registration order. Writes nothing
+    // and returns false when none is registered, when two share a section name, when a snapshot
+    // holds a value the writer does not know, when writes are refused for the run, or when the
+    // write fails (the previous file stays whole in each case; errors are logged).
     bool Save();
 
-protected:
+  protected:
+    // Logs "Save file path: " and the path, once, for the registered instance.
     void Awake() override;
     void OnApplicationPause(bool paused) override;
     // The teardown save runs here, while every saveable is still alive.
@@ -47,18 +55,26 @@ protected:
     // Saves when the manager goes without a teardown (its object destroyed, the scene unloaded).
     void OnDestroy() override;
 
-private:
+  private:
+    struct Registration {
+        ISaveable* saveable;
+        std::weak_ptr<void> life;
+    };
+
     // Reads and parses the file unless done; false when there is nothing usable to read.
     bool EnsureLoaded();
     // Keeps a damaged file aside; when it cannot be moved, writes are refused for the run.
     void SetAsideCorrupt(const std::string& path, const std::string& reason);
+    void RefuseWrites(const std::string& path, const std::string& reason);
+    void DropDestroyed();
     std::optional<SaveMap> CollectSections();
 
-    std::vector<ISaveable*> saveables;
-    std::vector<std::weak_ptr<void>> saveableLives;
+    std::vector<Registration> saveables;
     std::optional<SaveValue> loadedSave;
-    // A damaged file that could not be moved aside is never written over.
+    // A file that could not be read, or a damaged one that could not be moved aside.
     bool writesRefused = false;
+    // After this run's first write the file on disk is our own, so it is not checked again.
+    bool wroteThisRun = false;
     bool savedAtQuit = false;
 };
 

@@ -73,7 +73,9 @@ SaveValue* SaveMap::Find(std::string_view key) {
     return position ? &members[*position].value : nullptr;
 }
 
-bool operator==(const SaveMap& a, const SaveMap& b) { return a.members == b.members; }
+bool operator==(const SaveMap& a, const SaveMap& b) {
+    return a.members == b.members;
+}
 
 std::optional<int32_t> SaveValue::AsInt() const {
     const int32_t* number = std::get_if<int32_t>(&data);

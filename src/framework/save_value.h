@@ -21,7 +21,7 @@ using SaveList = std::vector<SaveValue>;
 
 // A string-keyed map that keeps its members in insertion order (the order the writer emits).
 class SaveMap {
-public:
+  public:
     struct Member;
 
     SaveMap() = default;
@@ -46,7 +46,7 @@ public:
 
     friend bool operator==(const SaveMap& a, const SaveMap& b);
 
-private:
+  private:
     // Small maps are searched in place; past this size a hash index keeps lookups constant-time,
     // so reading a large object stays linear in its size.
     static constexpr size_t kIndexThreshold = 16;
@@ -60,7 +60,7 @@ private:
 };
 
 class SaveValue {
-public:
+  public:
     // None: what a snapshot holds where it has no value the writer knows.
     SaveValue() = default;
     SaveValue(int32_t number) : data(number) {}
@@ -69,10 +69,16 @@ public:
     SaveValue(const char* text) : data(std::string(text)) {}
     SaveValue(SaveList list) : data(std::move(list)) {}
     SaveValue(SaveMap map) : data(std::move(map)) {}
-    // Other number types would silently change meaning (narrowing, or a pointer taken as bool).
+    // Other number types would silently change meaning (narrowing, or a char taken as a number).
     template <typename T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, int32_t> && !std::is_same_v<T, bool>)
-    SaveValue(T) = delete;
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, int32_t> && !std::is_same_v<T, bool>)
+        SaveValue(T)
+    = delete;
+    // Any other pointer would become a boolean; text comes in as const char* or std::string.
+    template <typename T>
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>) SaveValue(T*)
+    = delete;
+    SaveValue(std::nullptr_t) = delete;
 
     bool IsNone() const { return std::holds_alternative<std::monostate>(data); }
     bool IsInt() const { return std::holds_alternative<int32_t>(data); }
@@ -95,7 +101,7 @@ public:
 
     friend bool operator==(const SaveValue& a, const SaveValue& b) { return a.data == b.data; }
 
-private:
+  private:
     std::variant<std::monostate, int32_t, bool, std::string, SaveList, SaveMap> data;
 };
 

@@ -1,3 +1,4 @@
+// Screen transitions: fade and swipe, and cutting a running transition the next one replaces.
 #include "framework/screen.h"
 
 #include "engine/game_object.h"
@@ -6,12 +7,20 @@
 namespace Tavik {
 
 void Screen::Show(bool back, bool immediate) {
-    CutTransitions();
+    // A pending hide callback would make the screen invisible after this show.
+    CutTransitions(true, true);
+    RectT()->anchoredPosition.x = 0;
     Transition(showTransition, back, immediate, true);
     OnShowing();
 }
 
 void Screen::Hide(bool back, bool immediate) {
+    // A show of the hide's own kind is re-targeted by it; any other would go on writing alpha 1
+    // (or x) and leave the hidden screen drawn though dead to touch.
+    bool animated = hideTransition.animate;
+    bool fades = animated && hideTransition.animationType == TransitionInfo::Type::Fade;
+    bool swipes = animated && hideTransition.animationType == TransitionInfo::Type::Swipe;
+    CutTransitions(!fades, !swipes);
     Transition(hideTransition, back, immediate, false);
     OnHiding();
 }
@@ -23,10 +32,8 @@ void Screen::SetVisibility(bool visible) {
     group->blocksRaycasts = visible;
 }
 
-void Screen::CutTransitions() {
-    // A pending hide callback would make the screen invisible after this show.
-    for (Engine::GameObject* object : {CG()->GetGameObject(), GetGameObject()}) {
-        UIAnimation::Type type = object == GetGameObject() ? UIAnimation::Type::PositionX : UIAnimation::Type::Alpha;
+void Screen::CutTransitions(bool fade, bool swipe) {
+    auto cut = [](Engine::GameObject* object, UIAnimation::Type type) {
         for (const auto& c : object->Components()) {
             auto* a = dynamic_cast<UIAnimation*>(c.get());
             if (a && a->type == type && !a->IsDestroyed()) {
@@ -34,8 +41,13 @@ void Screen::CutTransitions() {
                 a->DestroyAnimation();
             }
         }
+    };
+    if (fade) {
+        cut(CG()->GetGameObject(), UIAnimation::Type::Alpha);
     }
-    RectT()->anchoredPosition.x = 0;
+    if (swipe) {
+        cut(GetGameObject(), UIAnimation::Type::PositionX);
+    }
 }
 
 void Screen::Transition(TransitionInfo& info, bool back, bool immediate, bool show) {
@@ -48,11 +60,13 @@ void Screen::Transition(TransitionInfo& info, bool back, bool immediate, bool sh
             float w = RectT()->GetRect().width;
             float from = show ? (back ? -w : w) : 0;
             float to = show ? 0 : (back ? w : -w);
-            PlayTransition(info, UIAnimation::GetUIAnimation(GetGameObject(), UIAnimation::Type::PositionX),
-                           from, to, d, show);
+            PlayTransition(
+                info, UIAnimation::GetUIAnimation(GetGameObject(), UIAnimation::Type::PositionX),
+                from, to, d, show);
         } else {
-            PlayTransition(info, UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha),
-                           show ? 0 : 1, show ? 1 : 0, d, show);
+            PlayTransition(
+                info, UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha),
+                show ? 0 : 1, show ? 1 : 0, d, show);
         }
         if (immediate && !show) {
             SetVisibility(false);
@@ -61,8 +75,8 @@ void Screen::Transition(TransitionInfo& info, bool back, bool immediate, bool sh
     info.onTransition.Invoke();
 }
 
-void Screen::PlayTransition(TransitionInfo& info, UIAnimation* animation, float from, float to, float d,
-                            bool show) {
+void Screen::PlayTransition(TransitionInfo& info, UIAnimation* animation, float from, float to,
+                            float d, bool show) {
     animation->useCurrentFrom = false;
     animation->duration = d;
     animation->fromValue = from;

@@ -13,7 +13,7 @@
 namespace Tavik {
 
 class Screen : public AdjustRectTransformForSafeArea {
-public:
+  public:
     struct TransitionInfo {
         enum class Type { Fade = 0, Swipe = 1 };
 
@@ -42,6 +42,8 @@ public:
     // a running hide transition (its fade and swipe and their callbacks) and puts the screen back
     // at x 0, so a hide and a show of different kinds never leave the screen off-screen or clear.
     virtual void Show(bool back, bool immediate);
+    // Hide cuts a running show that it does not re-use (both when the hide is not animated, the
+    // other kind's otherwise) so the show cannot make the hidden screen visible again; x is kept.
     virtual void Hide(bool back, bool immediate);
     // Hooks after the transition has started.
     virtual void OnShowing() {}
@@ -50,10 +52,12 @@ public:
     // Alpha 1 or 0; interactable and blocking input only while visible.
     void SetVisibility(bool visible);
 
-private:
+  private:
     void Transition(TransitionInfo& info, bool back, bool immediate, bool show);
-    void PlayTransition(TransitionInfo& info, UIAnimation* animation, float from, float to, float d, bool show);
-    void CutTransitions();
+    void PlayTransition(TransitionInfo& info, UIAnimation* animation, float from, float to, float d,
+                        bool show);
+    // Destroys the running Alpha (fade) and PositionX (swipe) instances and drops their callbacks.
+    void CutTransitions(bool fade, bool swipe);
 };
 
 }  // namespace Tavik

@@ -1,3 +1,4 @@
+// The back arrow's click and its fades on leaving and reaching home.
 #include "framework/screen_back_button.h"
 
 #include "engine/game_object.h"
@@ -17,13 +18,15 @@ void ScreenBackButton::Start() {
             }
         });
     } else {
-        Engine::Log::Error("[ScreenBackButton] There is no Button component on " + GetGameObject()->Name());
+        Engine::Log::Error("[ScreenBackButton] There is no Button component on " +
+                           GetGameObject()->Name());
     }
     CG()->alpha = 0;
     if (ScreenManager* manager = ScreenManager::Instance()) {
-        manager->OnSwitchingScreens.Add(this, [this](const std::string& from, const std::string& to) {
-            OnSwitchingScreens(from, to);
-        });
+        manager->OnSwitchingScreens.Add(this,
+                                        [this](const std::string& from, const std::string& to) {
+                                            OnSwitchingScreens(from, to);
+                                        });
     }
 }
 
@@ -33,7 +36,8 @@ void ScreenBackButton::OnButtonClicked() {
     }
 }
 
-void ScreenBackButton::OnSwitchingScreens(const std::string& fromScreenId, const std::string& toScreenId) {
+void ScreenBackButton::OnSwitchingScreens(const std::string& fromScreenId,
+                                          const std::string& toScreenId) {
     ScreenManager* manager = ScreenManager::Instance();
     if (!manager) {
         return;
@@ -46,7 +50,8 @@ void ScreenBackButton::OnSwitchingScreens(const std::string& fromScreenId, const
 }
 
 void ScreenBackButton::Fade(float from, float to) {
-    UIAnimation* fade = UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha);
+    UIAnimation* fade =
+        UIAnimation::GetUIAnimation(CG()->GetGameObject(), UIAnimation::Type::Alpha);
     fade->duration = fadeDuration;
     fade->style = UIAnimation::Style::EaseOut;
     fade->startOnFirstFrame = true;

@@ -7,17 +7,17 @@
 namespace Tavik {
 
 class ScreenBackButton : public UIComponent {
-public:
+  public:
     // Seconds.
     float fadeDuration = 0.5f;
 
     void OnButtonClicked();
     void OnSwitchingScreens(const std::string& fromScreenId, const std::string& toScreenId);
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     void Fade(float from, float to);
 };
 

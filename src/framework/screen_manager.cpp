@@ -1,3 +1,4 @@
+// Screen switching, the back stack and the back key.
 #include "framework/screen_manager.h"
 
 #include "engine/device.h"
@@ -41,8 +42,8 @@ Engine::EventSystem* ScreenManager::Events() {
 }
 
 void ScreenManager::OnBackKey() {
-    PopupManager* popups =
-        PopupManager::Exists() ? PopupManager::Instance() : GetScene()->FindObjectOfType<PopupManager>();
+    PopupManager* popups = PopupManager::Exists() ? PopupManager::Instance()
+                                                  : GetScene()->FindObjectOfType<PopupManager>();
     if (popups && popups->CloseActivePopup()) {
         return;
     }
@@ -66,7 +67,8 @@ void ScreenManager::Show(const std::string& screenId, bool back, bool immediate)
     Engine::Log::Info("[ScreenController] Showing screen " + screenId);
     Screen* next = GetScreenById(screenId);
     if (!next) {
-        Engine::Log::Error("[ScreenController] Could not find screen with the given screenId: " + screenId);
+        Engine::Log::Error("[ScreenController] Could not find screen with the given screenId: " +
+                           screenId);
         return;
     }
     if (currentScreen) {
@@ -84,7 +86,8 @@ void ScreenManager::Show(const std::string& screenId, bool back, bool immediate)
 
 void ScreenManager::Back() {
     if (backStack.empty()) {
-        Engine::Log::Warning("[ScreenController] There is no screen on the back stack to go back to.");
+        Engine::Log::Warning(
+            "[ScreenController] There is no screen on the back stack to go back to.");
         return;
     }
     std::string target = backStack.back();

@@ -18,7 +18,7 @@ namespace Tavik {
 class Screen;
 
 class ScreenManager : public SingletonComponent<ScreenManager> {
-public:
+  public:
     std::string homeScreenId = "main";
     // Every screen, a setting filled when the scene is built; they live as long as the scene.
     std::vector<Screen*> screens;
@@ -51,12 +51,12 @@ public:
     // What the back key does: close the top popup, else go back, else quit on the home screen.
     void OnBackKey();
 
-protected:
+  protected:
     void Start() override;
     // Checks the back key each frame.
     void Update() override;
 
-private:
+  private:
     Engine::EventSystem* Events();
 
     std::vector<std::string> backStack;

@@ -1,3 +1,4 @@
+// Keeping the two switches and the sound manager in step.
 #include "framework/settings_popup.h"
 
 #include "framework/sound_manager.h"
@@ -20,7 +21,8 @@ void SettingsPopup::Start() {
     }
     if (soundToggle) {
         soundToggle->SetToggle(sounds ? sounds->IsSoundEffectsOn() : soundToggle->IsOn(), false);
-        soundToggle->OnValueChanged.Add(this, [this](bool isOn) { OnSoundEffectsValueChanged(isOn); });
+        soundToggle->OnValueChanged.Add(this,
+                                        [this](bool isOn) { OnSoundEffectsValueChanged(isOn); });
     }
 }
 

@@ -10,14 +10,14 @@ class ToggleSlider;
 namespace Tavik::Glimmet {
 
 class SettingsPopup : public Tavik::Popup {
-public:
+  public:
     Tavik::ToggleSlider* musicToggle = nullptr;
     Tavik::ToggleSlider* soundToggle = nullptr;
 
     void OnMusicValueChanged(bool isOn);
     void OnSoundEffectsValueChanged(bool isOn);
 
-protected:
+  protected:
     // At the first opening: the toggles take the sound manager's switches, and only then does the
     // popup listen to them, so neither a toggle's default nor the stored state echoes back.
     void Start() override;

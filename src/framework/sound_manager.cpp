@@ -1,6 +1,8 @@
 // Playing, stopping and cleaning up the scene's sounds, and the two switches.
 #include "framework/sound_manager.h"
 
+#include <algorithm>
+
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -11,12 +13,11 @@ namespace Tavik {
 void SoundManager::Awake() {
     SingletonComponent<SoundManager>::Awake();
     // A duplicate manager would give the file a second "sound_manager" section and stop every
-    // save, so only the registered one takes part in saving.
-    if (Instance() != this) {
-        return;
-    }
-    if (SaveManager* saves = SaveManager::Instance()) {
-        saves->Register(this);
+    // save, so only the registered one takes part in saving; any manager reads the switches.
+    if (Instance() == this) {
+        if (SaveManager* saves = SaveManager::Instance()) {
+            saves->Register(this);
+        }
     }
     if (!LoadSave()) {
         isMusicOn = true;
@@ -26,10 +27,16 @@ void SoundManager::Awake() {
 
 void SoundManager::Start() {
     for (const SoundInfo& info : soundInfos) {
-        if (info.playAndLoopOnStart) {
+        // Switching a type back on before the first frame may have started the loop already.
+        if (info.playAndLoopOnStart && !IsLooping(info.id)) {
             Play(info.id, true, 0);
         }
     }
+}
+
+bool SoundManager::IsLooping(const std::string& id) const {
+    return std::any_of(loopingAudioSources.begin(), loopingAudioSources.end(),
+                       [&id](const PlayingSound& sound) { return sound.soundInfo.id == id; });
 }
 
 bool SoundManager::LoadSave() {

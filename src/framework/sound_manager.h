@@ -16,7 +16,7 @@
 namespace Tavik {
 
 class SoundManager : public SingletonComponent<SoundManager>, public ISaveable {
-public:
+  public:
     enum class SoundType : int32_t { SoundEffect = 0, Music = 1 };
 
     struct SoundInfo {
@@ -63,14 +63,17 @@ public:
     // missing (or not a boolean) leaves that switch on.
     bool LoadSave();
 
-protected:
+  protected:
+    // Registers with the save manager (the registered instance only) and reads the switches.
     void Awake() override;
+    // Loops every start-up sound not already looping.
     void Start() override;
     // Cleans up the one-shot sounds that have finished.
     void Update() override;
 
-private:
+  private:
     const SoundInfo* FindSoundInfo(const std::string& id) const;
+    bool IsLooping(const std::string& id) const;
     bool IsTypeOn(SoundType type) const;
     template <typename Matches>
     void StopMatching(Matches matches);

@@ -1,3 +1,4 @@
+// The switch's state, knob slide, tint and pointer rules.
 #include "framework/toggle_slider.h"
 
 #include <algorithm>
@@ -17,18 +18,23 @@ void ToggleSlider::InitializeToggle() {
     SetToggle(defaultIsOn, false);
 }
 
-float ToggleSlider::TrackWidth() const { return handleSlideArea ? handleSlideArea->GetRect().width : 0; }
+float ToggleSlider::TrackWidth() const {
+    const Engine::RectTransform* track = SlideArea();
+    return track ? track->GetRect().width : 0;
+}
 
 void ToggleSlider::SetToggle(bool on, bool animate) {
     isOn = on;
     OnValueChanged.Invoke(on);
     float x = TrackWidth() * (on ? 0.5f : -0.5f);
-    if (!handle) {
+    Engine::RectTransform* knob = Handle();
+    if (!knob) {
         SetUI(on ? 1 : 0);
         return;
     }
     if (animate && handleAnimSpeed > 0) {
-        UIAnimation* slide = UIAnimation::GetUIAnimation(handle->GetGameObject(), UIAnimation::Type::PositionX);
+        UIAnimation* slide =
+            UIAnimation::GetUIAnimation(knob->GetGameObject(), UIAnimation::Type::PositionX);
         slide->destroyOnFinish = true;
         slide->useCurrentFrom = true;
         slide->duration = handleAnimSpeed;
@@ -42,31 +48,34 @@ void ToggleSlider::SetToggle(bool on, bool animate) {
         });
         slide->Play();
     } else {
-        handle->anchoredPosition = {x, 0};
+        knob->anchoredPosition = {x, 0};
         SetUI(on ? 1 : 0);
     }
 }
 
 void ToggleSlider::SetUI(float t) {
     float c = std::clamp(t, 0.0f, 1.0f);
-    if (handleColorGraphic) {
+    if (Engine::Graphic* tinted = colorGuard.Resolve(handleColorGraphic)) {
         const Engine::Color& off = handleOffColor;
         const Engine::Color& on = handleOnColor;
-        handleColorGraphic->color = {Engine::Lerp(off.r, on.r, c), Engine::Lerp(off.g, on.g, c),
-                                     Engine::Lerp(off.b, on.b, c), Engine::Lerp(off.a, on.a, c)};
+        tinted->color = {Engine::Lerp(off.r, on.r, c), Engine::Lerp(off.g, on.g, c),
+                         Engine::Lerp(off.b, on.b, c), Engine::Lerp(off.a, on.a, c)};
     }
-    if (onText) {
-        onText->color.a = c;
+    if (Engine::Text* label = onTextGuard.Resolve(onText)) {
+        label->color.a = c;
     }
-    if (offText) {
-        offText->color.a = 1 - c;
+    if (Engine::Text* label = offTextGuard.Resolve(offText)) {
+        label->color.a = 1 - c;
     }
 }
 
 void ToggleSlider::Update() {
+    if (!isHandleMoving && !isHandleAnimating) {
+        return;
+    }
     float w = TrackWidth();
-    if ((isHandleMoving || isHandleAnimating) && handle && w > 0) {
-        SetUI((handle->anchoredPosition.x + w / 2) / w);
+    if (Engine::RectTransform* knob = Handle(); knob && w > 0) {
+        SetUI((knob->anchoredPosition.x + w / 2) / w);
     }
 }
 
@@ -86,15 +95,16 @@ void ToggleSlider::OnPointerUp(const Engine::PointerEventData& eventData) {
 
 void ToggleSlider::UpdateHandlePosition(Engine::Vector2 screenPosition, bool dragEnded) {
     Engine::Vector2 local;
-    if (!handleSlideArea ||
-        !Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*handleSlideArea, screenPosition, local)) {
+    const Engine::RectTransform* track = SlideArea();
+    if (!track || !Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                      *track, screenPosition, local)) {
         return;
     }
     float half = TrackWidth() / 2;
     float x = std::clamp(local.x, -half, half);
     if (!dragEnded && handleFollowsMouse) {
-        if (handle) {
-            handle->anchoredPosition = {x, 0};
+        if (Engine::RectTransform* knob = Handle()) {
+            knob->anchoredPosition = {x, 0};
         }
         return;
     }

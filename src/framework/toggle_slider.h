@@ -1,9 +1,5 @@
 // A sliding on/off switch: a knob on a track, tapped or dragged, with a tinted handle and on/off
 // labels that follow the knob.
-//
-// Tap rules: a press or release on the left half turns it off, on the right half on (unchanged
-// state: nothing). With handleFollowsMouse the knob follows the finger and only the release
-// decides; releasing on the current state's side leaves the knob where it was let go.
 #pragma once
 
 #include "engine/input/pointer_handlers.h"
@@ -18,11 +14,19 @@ class Text;
 
 namespace Tavik {
 
+// Tap rules: without handleFollowsMouse the press, every drag event and the release each decide:
+// on the left half it turns off, on the right half on (unchanged state: nothing), so dragging
+// across the middle flips it at once. With handleFollowsMouse the knob follows the finger and
+// only the release decides; releasing on the current state's side leaves the knob where it was
+// let go.
+//
+// The element settings are plain pointers; they are checked before every use, so a destroyed
+// knob, track, tint or label is skipped rather than touched.
 class ToggleSlider : public UIComponent,
                      public Engine::IPointerDownHandler,
                      public Engine::IDragHandler,
                      public Engine::IPointerUpHandler {
-public:
+  public:
     // The state applied when the switch first runs.
     bool defaultIsOn = true;
     // The knob, a child of the track anchored at its centre.
@@ -57,12 +61,14 @@ public:
     void OnDrag(const Engine::PointerEventData& eventData) override;
     void OnPointerUp(const Engine::PointerEventData& eventData) override;
 
-protected:
+  protected:
     void Start() override { InitializeToggle(); }
     // Tint and labels follow the knob while it moves.
     void Update() override;
 
-private:
+  private:
+    Engine::RectTransform* Handle() const { return handleGuard.Resolve(handle); }
+    Engine::RectTransform* SlideArea() const { return slideAreaGuard.Resolve(handleSlideArea); }
     void SetUI(float t);
     float TrackWidth() const;
     void UpdateHandlePosition(Engine::Vector2 screenPosition, bool dragEnded);
@@ -71,6 +77,11 @@ private:
     bool initialized = false;
     bool isHandleMoving = false;
     bool isHandleAnimating = false;
+    GuardedSetting<Engine::RectTransform> handleGuard;
+    GuardedSetting<Engine::RectTransform> slideAreaGuard;
+    GuardedSetting<Engine::Graphic> colorGuard;
+    GuardedSetting<Engine::Text> onTextGuard;
+    GuardedSetting<Engine::Text> offTextGuard;
 };
 
 }  // namespace Tavik

@@ -1,3 +1,4 @@
+// One tween instance: playing, per-frame stepping, loops, death and value access.
 #include "framework/ui_animation.h"
 
 #include <algorithm>
@@ -25,15 +26,24 @@ bool NeedsRect(UIAnimation::Type t) {
 
 const char* UIAnimation::TypeName(Type animationType) {
     switch (animationType) {
-        case Type::PositionX: return "PositionX";
-        case Type::PositionY: return "PositionY";
-        case Type::ScaleX: return "ScaleX";
-        case Type::ScaleY: return "ScaleY";
-        case Type::RotationZ: return "RotationZ";
-        case Type::Width: return "Width";
-        case Type::Height: return "Height";
-        case Type::Color: return "Color";
-        case Type::Alpha: return "Alpha";
+        case Type::PositionX:
+            return "PositionX";
+        case Type::PositionY:
+            return "PositionY";
+        case Type::ScaleX:
+            return "ScaleX";
+        case Type::ScaleY:
+            return "ScaleY";
+        case Type::RotationZ:
+            return "RotationZ";
+        case Type::Width:
+            return "Width";
+        case Type::Height:
+            return "Height";
+        case Type::Color:
+            return "Color";
+        case Type::Alpha:
+            return "Alpha";
     }
     return "Unknown";
 }
@@ -58,11 +68,16 @@ void UIAnimation::Init() {
 bool UIAnimation::Check() const {
     const char* missing = nullptr;
     if (NeedsRect(type) && !rectT) {
-        missing = "[UIAnimation] Cannot play {0} animation on {1} because it has no RectTransform component.";
+        missing =
+            "[UIAnimation] Cannot play {0} animation on {1} because it has no RectTransform "
+            "component.";
     } else if (type == Type::Color && !graphic.Live()) {
-        missing = "[UIAnimation] Cannot play {0} animation on {1} because it has no Graphic component.";
+        missing =
+            "[UIAnimation] Cannot play {0} animation on {1} because it has no Graphic component.";
     } else if (type == Type::Alpha && !canvasGroup.Live()) {
-        missing = "[UIAnimation] Cannot play {0} animation on {1} because it has no CanvasGroup component.";
+        missing =
+            "[UIAnimation] Cannot play {0} animation on {1} because it has no CanvasGroup "
+            "component.";
     }
     if (missing) {
         Engine::Log::Error(Engine::Format(missing, TypeName(type), GetGameObject()->Name()));
@@ -74,15 +89,37 @@ bool UIAnimation::Check() const {
 void UIAnimation::SetFromValue() {
     Engine::RectTransform& t = GetGameObject()->Transform();
     switch (type) {
-        case Type::PositionX: fromValue = t.anchoredPosition.x; break;
-        case Type::PositionY: fromValue = t.anchoredPosition.y; break;
-        case Type::ScaleX: fromValue = t.localScale.x; break;
-        case Type::ScaleY: fromValue = t.localScale.y; break;
-        case Type::RotationZ: fromValue = t.localRotation; break;
-        case Type::Width: fromValue = t.sizeDelta.x; break;
-        case Type::Height: fromValue = t.sizeDelta.y; break;
-        case Type::Color: fromColor = graphic.Get()->color; break;
-        case Type::Alpha: fromValue = canvasGroup.Get()->alpha; break;
+        case Type::PositionX:
+            fromValue = t.anchoredPosition.x;
+            break;
+        case Type::PositionY:
+            fromValue = t.anchoredPosition.y;
+            break;
+        case Type::ScaleX:
+            fromValue = t.localScale.x;
+            break;
+        case Type::ScaleY:
+            fromValue = t.localScale.y;
+            break;
+        case Type::RotationZ:
+            fromValue = t.localRotation;
+            break;
+        case Type::Width:
+            fromValue = t.sizeDelta.x;
+            break;
+        case Type::Height:
+            fromValue = t.sizeDelta.y;
+            break;
+        case Type::Color:
+            if (const Engine::Graphic* g = graphic.Get()) {
+                fromColor = g->color;
+            }
+            break;
+        case Type::Alpha:
+            if (const Engine::CanvasGroup* group = canvasGroup.Get()) {
+                fromValue = group->alpha;
+            }
+            break;
     }
 }
 
@@ -178,48 +215,96 @@ void UIAnimation::DestroyAnimation() {
 float UIAnimation::GetLerpT(float time) const {
     float t = duration == 0 ? 1 : std::min(time, duration) / duration;
     switch (style) {
-        case Style::Linear: return t;
-        case Style::EaseIn: return Utilities::EaseIn(t);
-        case Style::EaseOut: return Utilities::EaseOut(t);
-        case Style::Custom: return animationCurve.Empty() ? t : animationCurve.Evaluate(t);
+        case Style::Linear:
+            return t;
+        case Style::EaseIn:
+            return Utilities::EaseIn(t);
+        case Style::EaseOut:
+            return Utilities::EaseOut(t);
+        case Style::Custom:
+            if (!animationCurve.Empty()) {
+                return animationCurve.Evaluate(t);
+            }
+            if (!warnedEmptyCurve) {
+                warnedEmptyCurve = true;
+                Engine::Log::Warning(Engine::Format(
+                    "[UIAnimation] {0} animation on {1} has the Custom style but no curve; it "
+                    "eases linearly.",
+                    TypeName(type), GetGameObject() ? GetGameObject()->Name() : std::string()));
+            }
+            return t;
     }
     return t;
 }
 
-void UIAnimation::UpdateAnimation(float time) {
-    float t = GetLerpT(time);
-    if (type == Type::Color) {
-        // Colours stop at their ends even when the curve overshoots.
-        float c = std::clamp(t, 0.0f, 1.0f);
-        SetColorValue({Engine::Lerp(fromColor.r, toColor.r, c), Engine::Lerp(fromColor.g, toColor.g, c),
-                       Engine::Lerp(fromColor.b, toColor.b, c), Engine::Lerp(fromColor.a, toColor.a, c)});
-    } else {
-        SetValue(fromValue + (toValue - fromValue) * t);
+UIAnimation::Value UIAnimation::GetValue(float t) const {
+    switch (type) {
+        case Type::PositionX:
+        case Type::PositionY:
+        case Type::ScaleX:
+        case Type::ScaleY:
+        case Type::RotationZ:
+        case Type::Width:
+        case Type::Height:
+        case Type::Alpha:
+            return fromValue + (toValue - fromValue) * t;
+        case Type::Color: {
+            float c = std::clamp(t, 0.0f, 1.0f);
+            return Engine::Color{
+                Engine::Lerp(fromColor.r, toColor.r, c), Engine::Lerp(fromColor.g, toColor.g, c),
+                Engine::Lerp(fromColor.b, toColor.b, c), Engine::Lerp(fromColor.a, toColor.a, c)};
+        }
     }
+    return std::monostate{};
 }
 
-void UIAnimation::SetValue(float value) {
+void UIAnimation::UpdateAnimation(float time) {
+    SetValue(GetValue(GetLerpT(time)));
+}
+
+void UIAnimation::SetValue(const Value& animated) {
+    if (const Engine::Color* color = std::get_if<Engine::Color>(&animated)) {
+        Engine::Graphic* g = type == Type::Color ? graphic.Live() : nullptr;
+        if (g) {
+            g->color = *color;
+        }
+        return;
+    }
+    const float* number = std::get_if<float>(&animated);
+    if (!number || !GetGameObject()) {
+        return;
+    }
+    float value = *number;
     Engine::RectTransform& t = GetGameObject()->Transform();
     switch (type) {
-        case Type::PositionX: t.anchoredPosition.x = value; break;
-        case Type::PositionY: t.anchoredPosition.y = value; break;
-        case Type::ScaleX: t.localScale.x = value; break;
-        case Type::ScaleY: t.localScale.y = value; break;
-        case Type::RotationZ: t.localRotation = value; break;
-        case Type::Width: t.sizeDelta.x = value; break;
-        case Type::Height: t.sizeDelta.y = value; break;
+        case Type::PositionX:
+            t.anchoredPosition.x = value;
+            break;
+        case Type::PositionY:
+            t.anchoredPosition.y = value;
+            break;
+        case Type::ScaleX:
+            t.localScale.x = value;
+            break;
+        case Type::ScaleY:
+            t.localScale.y = value;
+            break;
+        case Type::RotationZ:
+            t.localRotation = value;
+            break;
+        case Type::Width:
+            t.sizeDelta.x = value;
+            break;
+        case Type::Height:
+            t.sizeDelta.y = value;
+            break;
         case Type::Alpha:
             if (Engine::CanvasGroup* group = canvasGroup.Live()) {
                 group->alpha = value;
             }
             break;
-        case Type::Color: break;
-    }
-}
-
-void UIAnimation::SetColorValue(Engine::Color value) {
-    if (Engine::Graphic* g = graphic.Live()) {
-        g->color = value;
+        case Type::Color:
+            break;
     }
 }
 

@@ -1,17 +1,11 @@
 // The framework's tween: one instance animates one property of one UI element (position, scale,
-// rotation, size, colour or opacity) from a start to an end value, with easing, looping, a start
-// delay and a finish callback. Instances live on the animated object; the static helpers create or
-// re-use them at run time.
-//
-// Life: idle → (Play) → waiting for its start delay → playing → idle, or dead when a non-looping
-// run ends with destroyOnFinish, or at DestroyAnimation. A dead instance is never updated again:
-// it stops at once and a pending delayed start is cancelled. Its memory lives until the end of
-// the frame, so it is still valid inside its finish callback.
+// rotation, size, colour or opacity) with easing, looping, a start delay and a finish callback.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/animation_curve.h"
@@ -30,8 +24,14 @@ class Text;
 
 namespace Tavik {
 
+// Instances live on the animated object; the static helpers create or re-use them at run time.
+//
+// Life: idle → (Play) → waiting for its start delay → playing → idle, or dead when a non-looping
+// run ends with destroyOnFinish, or at DestroyAnimation. A dead instance is never updated again:
+// it stops at once and a pending delayed start is cancelled. Its memory lives until the end of
+// the frame, so it is still valid inside its finish callback.
 class UIAnimation : public Engine::Component {
-public:
+  public:
     enum class Type : int32_t {
         PositionX = 0,  // anchored position x
         PositionY = 1,  // anchored position y
@@ -60,7 +60,7 @@ public:
     // Play reads the start value from the element (loops keep the value read for the first run).
     bool useCurrentFrom = false;
     bool playOnStart = false;
-    // The easing of the Custom style; an empty curve eases linearly.
+    // The easing of the Custom style; an empty curve eases linearly (with a warning, once).
     Engine::AnimationCurve animationCurve;
     // Seconds into the current run.
     float elapsedTime = 0;
@@ -73,8 +73,14 @@ public:
     // Called with the animated object when a non-looping run ends.
     MulticastCallback<Engine::GameObject*> OnAnimationFinished;
 
+    // A property value: a number for every type but Color, a colour for Color; empty for a type
+    // outside the enumeration.
+    using Value = std::variant<std::monostate, float, Engine::Color>;
+
     // Starts or restarts a run (see the steps in ui_animation.cpp). Logs an error and stays idle
-    // when the object lacks what the type animates. Supersedes a pending delayed start.
+    // when the object lacks what the type animates. A second Play while a delayed start is waiting
+    // supersedes it, deliberately: the new run waits its own delay, and one instance never runs
+    // twice at once (nor finishes twice).
     void Play();
     // Halts; the element keeps its current value. A pending delayed start still happens.
     void Stop() { isPlaying = false; }
@@ -83,10 +89,22 @@ public:
     bool IsDestroyed() const { return isDestroyed; }
     bool IsWaitingToStart() const { return pendingStart.has_value(); }
 
-    // Applies the value at `time` seconds into a run.
+    // Applies the value at `time` seconds into a run: SetValue(GetValue(GetLerpT(time))).
     void UpdateAnimation(float time);
     // The eased fraction at `time` (1 when the duration is 0).
     float GetLerpT(float time) const;
+    // The value at eased fraction `t`: unclamped for numbers, so a curve may overshoot; clamped to
+    // 0..1 for colours, which stop at their ends.
+    Value GetValue(float t) const;
+    // Writes the animated property, keeping the rest of its vector; a value of the other kind (or
+    // none) is ignored, as is a missing target.
+    void SetValue(const Value& value);
+    // Caches the target the type needs (looked up only, never added).
+    void Init();
+    // Whether the cached target exists; logs the error naming the missing part when not.
+    bool Check() const;
+    // Reads the element's current value into fromValue (fromColor for Color).
+    void SetFromValue();
     // Marks the instance dead, stops it and cancels its delayed start, and requests its removal.
     void DestroyAnimation();
 
@@ -105,8 +123,9 @@ public:
     // not read from the element.
     static UIAnimation* CreateUIAnimation(Engine::GameObject* object, Type animationType,
                                           float animationDuration, bool fromCurrent);
-    static UIAnimation* CreateAnimation(Type animationType, Engine::GameObject* object, bool fromCurrent,
-                                        float from, float to, float animationDuration);
+    static UIAnimation* CreateAnimation(Type animationType, Engine::GameObject* object,
+                                        bool fromCurrent, float from, float to,
+                                        float animationDuration);
     static UIAnimation* CreateColorAnimation(Engine::GameObject* object, bool fromCurrent,
                                              Engine::Color from, Engine::Color to,
                                              float animationDuration);
@@ -114,41 +133,45 @@ public:
     // Typed helpers, not played: the (to, duration) forms start from the element's value when
     // played, the (from, to, duration) forms from `from`. Elements must not be null.
     static UIAnimation* PositionX(Engine::RectTransform* rect, float to, float animationDuration);
-    static UIAnimation* PositionX(Engine::RectTransform* rect, float from, float to, float animationDuration);
+    static UIAnimation* PositionX(Engine::RectTransform* rect, float from, float to,
+                                  float animationDuration);
     static UIAnimation* PositionY(Engine::RectTransform* rect, float to, float animationDuration);
-    static UIAnimation* PositionY(Engine::RectTransform* rect, float from, float to, float animationDuration);
+    static UIAnimation* PositionY(Engine::RectTransform* rect, float from, float to,
+                                  float animationDuration);
     static UIAnimation* ScaleX(Engine::RectTransform* rect, float to, float animationDuration);
-    static UIAnimation* ScaleX(Engine::RectTransform* rect, float from, float to, float animationDuration);
+    static UIAnimation* ScaleX(Engine::RectTransform* rect, float from, float to,
+                               float animationDuration);
     static UIAnimation* ScaleY(Engine::RectTransform* rect, float to, float animationDuration);
-    static UIAnimation* ScaleY(Engine::RectTransform* rect, float from, float to, float animationDuration);
+    static UIAnimation* ScaleY(Engine::RectTransform* rect, float from, float to,
+                               float animationDuration);
     static UIAnimation* RotationZ(Engine::RectTransform* rect, float to, float animationDuration);
-    static UIAnimation* RotationZ(Engine::RectTransform* rect, float from, float to, float animationDuration);
+    static UIAnimation* RotationZ(Engine::RectTransform* rect, float from, float to,
+                                  float animationDuration);
     static UIAnimation* Width(Engine::RectTransform* rect, float to, float animationDuration);
-    static UIAnimation* Width(Engine::RectTransform* rect, float from, float to, float animationDuration);
+    static UIAnimation* Width(Engine::RectTransform* rect, float from, float to,
+                              float animationDuration);
     static UIAnimation* Height(Engine::RectTransform* rect, float to, float animationDuration);
-    static UIAnimation* Height(Engine::RectTransform* rect, float from, float to, float animationDuration);
+    static UIAnimation* Height(Engine::RectTransform* rect, float from, float to,
+                               float animationDuration);
     static UIAnimation* Alpha(Engine::CanvasGroup* group, float to, float animationDuration);
-    static UIAnimation* Alpha(Engine::CanvasGroup* group, float from, float to, float animationDuration);
+    static UIAnimation* Alpha(Engine::CanvasGroup* group, float from, float to,
+                              float animationDuration);
     static UIAnimation* Color(Engine::Graphic* graphic, Engine::Color to, float animationDuration);
     static UIAnimation* Color(Engine::Graphic* graphic, Engine::Color from, Engine::Color to,
                               float animationDuration);
 
     // Fades the label out, swaps its text, fades it in (half the duration each). It ends opaque.
-    static void SwapText(Engine::Text* textElement, const std::string& newText, float animationDuration);
+    static void SwapText(Engine::Text* textElement, const std::string& newText,
+                         float animationDuration);
 
     // "PositionX" … "Alpha".
     static const char* TypeName(Type animationType);
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
-    void Init();
-    bool Check() const;
-    void SetFromValue();
-    void SetValue(float value);
-    void SetColorValue(Engine::Color value);
+  private:
     void FinishRun();
     static UIAnimation* Helper(Engine::GameObject* object, Type animationType, float to,
                                float animationDuration);
@@ -157,6 +180,8 @@ private:
 
     bool isPlaying = false;
     bool isDestroyed = false;
+    // The empty-curve warning has been logged.
+    mutable bool warnedEmptyCurve = false;
     // Game-time tick at which a delayed start begins the run.
     std::optional<int64_t> pendingStart;
     // A delay asked for before the instance was in a scene; counted from its first update.

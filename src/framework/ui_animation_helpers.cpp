@@ -86,8 +86,9 @@ UIAnimation* UIAnimation::CreateUIAnimation(Engine::GameObject* object, Type ani
     return a;
 }
 
-UIAnimation* UIAnimation::CreateAnimation(Type animationType, Engine::GameObject* object, bool fromCurrent,
-                                          float from, float to, float animationDuration) {
+UIAnimation* UIAnimation::CreateAnimation(Type animationType, Engine::GameObject* object,
+                                          bool fromCurrent, float from, float to,
+                                          float animationDuration) {
     UIAnimation* a = CreateUIAnimation(object, animationType, animationDuration, fromCurrent);
     if (!fromCurrent) {
         a->fromValue = from;
@@ -112,18 +113,19 @@ UIAnimation* UIAnimation::Helper(Engine::GameObject* object, Type animationType,
     return CreateAnimation(animationType, object, true, 0, to, animationDuration);
 }
 
-UIAnimation* UIAnimation::Helper(Engine::GameObject* object, Type animationType, float from, float to,
-                                 float animationDuration) {
+UIAnimation* UIAnimation::Helper(Engine::GameObject* object, Type animationType, float from,
+                                 float to, float animationDuration) {
     return CreateAnimation(animationType, object, false, from, to, animationDuration);
 }
 
-#define TAVIK_RECT_HELPERS(Name)                                                                  \
-    UIAnimation* UIAnimation::Name(Engine::RectTransform* rect, float to, float animationDuration) { \
-        return Helper(rect->GetGameObject(), Type::Name, to, animationDuration);                  \
-    }                                                                                             \
-    UIAnimation* UIAnimation::Name(Engine::RectTransform* rect, float from, float to,              \
-                                   float animationDuration) {                                     \
-        return Helper(rect->GetGameObject(), Type::Name, from, to, animationDuration);            \
+#define TAVIK_RECT_HELPERS(Name)                                                       \
+    UIAnimation* UIAnimation::Name(Engine::RectTransform* rect, float to,              \
+                                   float animationDuration) {                          \
+        return Helper(rect->GetGameObject(), Type::Name, to, animationDuration);       \
+    }                                                                                  \
+    UIAnimation* UIAnimation::Name(Engine::RectTransform* rect, float from, float to,  \
+                                   float animationDuration) {                          \
+        return Helper(rect->GetGameObject(), Type::Name, from, to, animationDuration); \
     }
 TAVIK_RECT_HELPERS(PositionX)
 TAVIK_RECT_HELPERS(PositionY)
@@ -138,12 +140,15 @@ UIAnimation* UIAnimation::Alpha(Engine::CanvasGroup* group, float to, float anim
     return Helper(group->GetGameObject(), Type::Alpha, to, animationDuration);
 }
 
-UIAnimation* UIAnimation::Alpha(Engine::CanvasGroup* group, float from, float to, float animationDuration) {
+UIAnimation* UIAnimation::Alpha(Engine::CanvasGroup* group, float from, float to,
+                                float animationDuration) {
     return Helper(group->GetGameObject(), Type::Alpha, from, to, animationDuration);
 }
 
-UIAnimation* UIAnimation::Color(Engine::Graphic* graphic, Engine::Color to, float animationDuration) {
-    return CreateColorAnimation(graphic->GetGameObject(), true, Engine::Color::White(), to, animationDuration);
+UIAnimation* UIAnimation::Color(Engine::Graphic* graphic, Engine::Color to,
+                                float animationDuration) {
+    return CreateColorAnimation(graphic->GetGameObject(), true, Engine::Color::White(), to,
+                                animationDuration);
 }
 
 UIAnimation* UIAnimation::Color(Engine::Graphic* graphic, Engine::Color from, Engine::Color to,
@@ -151,7 +156,8 @@ UIAnimation* UIAnimation::Color(Engine::Graphic* graphic, Engine::Color from, En
     return CreateColorAnimation(graphic->GetGameObject(), false, from, to, animationDuration);
 }
 
-void UIAnimation::SwapText(Engine::Text* textElement, const std::string& newText, float animationDuration) {
+void UIAnimation::SwapText(Engine::Text* textElement, const std::string& newText,
+                           float animationDuration) {
     Engine::Color c = textElement->color;
     Engine::Color opaque{c.r, c.g, c.b, 1};
     Engine::Color clear{c.r, c.g, c.b, 0};
@@ -159,17 +165,19 @@ void UIAnimation::SwapText(Engine::Text* textElement, const std::string& newText
     UIAnimation* fadeOut = Color(textElement, opaque, clear, half);
     fadeOut->style = Style::EaseOut;
     Engine::Weak<Engine::Text> label(textElement);
-    fadeOut->OnAnimationFinished.Add(textElement, [label, newText, opaque, clear, half](Engine::GameObject*) {
-        Engine::Text* text = label.Live();
-        if (!text) {
-            return;
-        }
-        text->text = newText;
-        // The fade-out instance is dead by now, so this is a new one.
-        UIAnimation* fadeIn = Color(text, clear, opaque, half);
-        fadeIn->style = Style::EaseOut;
-        fadeIn->Play();
-    });
+    fadeOut->OnAnimationFinished.Add(textElement,
+                                     [label, newText, opaque, clear, half](Engine::GameObject*) {
+                                         Engine::Text* text = label.Live();
+                                         if (!text) {
+                                             return;
+                                         }
+                                         text->text = newText;
+                                         // The fade-out instance is dead by now, so this is a new
+                                         // one.
+                                         UIAnimation* fadeIn = Color(text, clear, opaque, half);
+                                         fadeIn->style = Style::EaseOut;
+                                         fadeIn->Play();
+                                     });
     fadeOut->Play();
 }
 

@@ -16,10 +16,15 @@
 //    shorter than two cells, not starting at one of its line's end points or not ending at the
 //    other; a cell outside the grid, on a cell that is not open, on an end point, or taken twice;
 //    consecutive cells up to the head that are not orthogonal neighbours) is logged as an error
-//    and its paths are replaced by the bare end points, as for a level never played. Its hint
-//    list and move count are kept; hint indices outside the level's lines are logged and skipped.
-//  - A level whose board could not be read is logged and leaves the board empty; pointer events
-//    and commands then do nothing.
+//    and the level starts fresh, as if never played: bare end points, no hints, no moves and no
+//    undo step. Hint indices outside the level's lines are logged and dropped from the record,
+//    so a reset charges only the hints it can lay.
+//  - A level whose board could not be read, or a cell template that builds no object or one
+//    without size, is logged and leaves the board empty; pointer events and commands then do
+//    nothing.
+//  - Without a random source a hint shows the first candidate line and logs an error.
+//  - End points never leave their line, whatever a level holds: a hint through another line's
+//    end point does not cut it, and a cut asked for at an end point does nothing.
 #pragma once
 
 #include <cstdint>
@@ -52,14 +57,14 @@ class GameGrid : public Engine::Component,
                  public Engine::IPointerDownHandler,
                  public Engine::IPointerUpHandler,
                  public Engine::IDragHandler {
-public:
+  public:
     enum class DrawState : int32_t { None = 0, Active = 1, Disabled = 2 };
     enum class ConnectedDirection : int32_t { None = 0, Top = 1, Right = 2, Bottom = 3, Left = 4 };
 
     // One cell of a placed line. Shared by the line's segment list, its map and the board cell
     // that shows it, so a cell removed from its line stays valid while a stale reference remains.
     class LineCell {
-    public:
+      public:
         LineCell(int32_t row, int32_t col, int32_t index) : cellPos(row, col), lineIndex(index) {}
 
         CellPos cellPos;
@@ -75,7 +80,7 @@ public:
     // The player's path for one line: element 0 is EndCell1, the last EndCell2, the interior
     // cells between them in path order. The map holds exactly the interior cells.
     class PlacedLine {
-    public:
+      public:
         explicit PlacedLine(int32_t index) : lineIndex(index) {}
 
         int32_t lineIndex;
@@ -131,7 +136,8 @@ public:
     // Lays out and restores a level. Both objects must outlive the board's use of them (until the
     // next SetupLevel); the save state is changed in place.
     void SetupLevel(LevelData* levelData, LevelSaveData* levelSaveData);
-    void SetupGrid(LevelData& levelData);
+    // False (logged) when the cell template gives no object or one without size.
+    bool SetupGrid(LevelData& levelData);
     void SetupLines(LevelData& levelData);
     // Rebuilds every line from whole paths (one per line, each from either end point) and
     // recomputes the connection flags.
@@ -158,6 +164,10 @@ public:
     void ShowHint();
     // Lays the line along its solution path, cutting lines in its way.
     void ShowLineForHint(PlacedLine& lineToShow);
+    // Cuts lineCell's line back to lineCell (keeping it unless clearLineCellAlso); a joined line
+    // keeps its longer side. Never removes an end point: at one it does nothing, except that
+    // keeping EndCell1 clears the whole interior (retracing onto the start).
+    void ClearUnconnectedOrShortestPath(const LineCellRef& lineCell, bool clearLineCellAlso);
     // Joins lines whose head touches their target end point; never unjoins.
     void CheckForLineConnections();
     // Every line joined and every open cell covered, as last drawn.
@@ -212,13 +222,15 @@ public:
     // down above 99; 100 when total is 0).
     static int32_t FillPercent(int64_t covered, int64_t total);
 
-private:
+  private:
     PlacedLine* MutableActiveLine();
     Cell& CellAt(CellPos p) { return grid[p.row][p.col]; }
     bool IsBoardReady() const { return currentLevelData && currentLevelSaveData && !grid.empty(); }
     void ClearBoardModel();
     // The reason a saved record does not fit the level; empty when it fits.
     std::string CheckSavedPaths(const LinePaths& saved) const;
+    // Removes (logged) the record's hint indices that name no line of the level.
+    void DropUnknownHints(LevelData& levelData, size_t lineCount);
     void ShowMoves();
     void SetUndoInteractable(bool interactable);
     void SendLevelCompleted();
@@ -231,7 +243,6 @@ private:
     void HandleActiveDrawState(CellPos p);
     void MoveToNextCellPos(CellPos fromPos, CellPos toPos, int32_t lineIndex);
     bool CanMove(CellPos fromPos, int32_t rowInc, int32_t colInc) const;
-    void ClearUnconnectedOrShortestPath(const LineCellRef& lineCell, bool clearLineCellAlso);
     void UpdateActiveLineCuts();
     void ClearLineCuts();
     void CommitGesture();

@@ -67,6 +67,8 @@ void GameGrid::ShowHint() {
     int pick = 0;
     if (Engine::RandomSource* random = GetScene() ? GetServices().random : nullptr) {
         pick = random->Range(0, static_cast<int>(candidates.size()));
+    } else {
+        Engine::Log::Error("[GameGrid] No random source for the hint; showing the first candidate");
     }
     PlacedLine& hinted = *candidates[static_cast<size_t>(pick)];
     ShowLineForHint(hinted);
@@ -75,7 +77,7 @@ void GameGrid::ShowHint() {
     currentLevelData->undoNumMoves = currentLevelSaveData->numMoves;
     currentLevelData->undoLastChangedLineIndex = lastChangedLineIndex;
     currentLevelSaveData->placedLineSegments = GetPlacedLineSegmentCellPositions();
-    SetUndoInteractable(currentLevelData->undoPlacedLineSegments.has_value());
+    SetUndoInteractable(true);
     lastChangedLineIndex = hinted.lineIndex;
     currentLevelSaveData->hintLineIndices.push_back(hinted.lineIndex);
     DrawLines();
@@ -90,14 +92,18 @@ void GameGrid::ShowHint() {
 void GameGrid::ShowLineForHint(PlacedLine& lineToShow) {
     const std::vector<CellPos>& path =
         (*currentLevelData->LinePositions())[static_cast<size_t>(lineToShow.lineIndex)];
+    if (lineToShow.Count() < 2) {
+        return;  // Not a whole line: nothing to lay.
+    }
     lineToShow.Clear();
     if (!(lineToShow.EndCell1().cellPos == path.front())) {
-        std::swap(lineToShow.lineSegments[0], lineToShow.lineSegments[1]);
+        std::swap(lineToShow.lineSegments.front(), lineToShow.lineSegments.back());
     }
     for (size_t k = 1; k + 1 < path.size(); ++k) {
         // Copy: cutting the other line may clear this very board entry.
         LineCellRef lc = CellAt(path[k]).lineCell;
-        if (lc && lc->lineIndex != lineToShow.lineIndex) {
+        // An end point in the way (a level that should not exist) is never cut.
+        if (lc && lc->lineIndex != lineToShow.lineIndex && !lc->isEnd) {
             ClearUnconnectedOrShortestPath(lc, true);
         }
         lineToShow.InsertLineSegment(
@@ -106,7 +112,8 @@ void GameGrid::ShowLineForHint(PlacedLine& lineToShow) {
     }
     lineToShow.EndCell1().isEndConnected = true;
     lineToShow.EndCell2().isEndConnected = true;
-    for (const LineCellRef& end : {lineToShow.lineSegments.front(), lineToShow.lineSegments.back()}) {
+    for (const LineCellRef& end :
+         {lineToShow.lineSegments.front(), lineToShow.lineSegments.back()}) {
         if (GridCell* gridCell = CellAt(end->cellPos).gridCell) {
             gridCell->SetHint(true);
         }

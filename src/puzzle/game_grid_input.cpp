@@ -1,11 +1,12 @@
 // Drawing by touch: the gesture state machine, hit-testing, extending, retracing and cutting
 // lines, and the commit at the owner's release.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/game_object.h"
-#include "engine/ui/button.h"
 #include "engine/input/rect_transform_utility.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "framework/sound_manager.h"
 #include "puzzle/game_grid.h"
@@ -79,7 +80,8 @@ void GameGrid::CommitGesture() {
     LinePaths current = GetPlacedLineSegmentCellPositions();
     auto& saved = currentLevelSaveData->placedLineSegments;
     auto line = static_cast<size_t>(activeLineIndex);
-    if (!saved || saved->size() != current.size() || CheckLineChanged((*saved)[line], current[line])) {
+    if (!saved || saved->size() != current.size() ||
+        CheckLineChanged((*saved)[line], current[line])) {
         if (saved) {
             currentLevelData->undoPlacedLineSegments = std::move(*saved);
         } else {
@@ -88,7 +90,7 @@ void GameGrid::CommitGesture() {
         saved = std::move(current);
         currentLevelData->undoNumMoves = currentLevelSaveData->numMoves;
         currentLevelData->undoLastChangedLineIndex = lastChangedLineIndex;
-        SetUndoInteractable(currentLevelData->undoPlacedLineSegments.has_value());
+        SetUndoInteractable(true);
         if (lastChangedLineIndex != activeLineIndex) {
             SetNumMoves(currentLevelSaveData->numMoves + 1);
         }
@@ -148,15 +150,18 @@ Engine::Vector2 GameGrid::CellCenterOnScreen(CellPos cellPos) const {
 }
 
 void GameGrid::PositionCursor(Engine::Vector2 screenPosition) {
-    if (!cursorImage) {
+    Engine::GameObject* parent = cursorImage ? cursorImage->GetGameObject()->Parent() : nullptr;
+    Engine::Vector2 local;
+    if (!parent || !gridContainer ||
+        !Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            gridContainer->Transform(), screenPosition, local)) {
         return;
     }
-    Engine::GameObject* parent = cursorImage->GetGameObject()->Parent();
-    Engine::Vector2 local;
-    if (parent && Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
-                      parent->Transform(), screenPosition, local)) {
-        cursorImage->Transform().SetLocalPosition(local);
+    if (parent != gridContainer) {
+        // The marker may live beside the container (drawn over its cells): carry the point over.
+        local = parent->Transform().WorldToLocal(gridContainer->Transform().LocalToWorld(local));
     }
+    cursorImage->Transform().SetLocalPosition(local);
 }
 
 void GameGrid::ShowCursor(bool shown) {
@@ -187,8 +192,11 @@ void GameGrid::HandleNoneDrawState(CellPos p) {
     if (line.Count() > 2) {
         line.RemoveLineSegmentRange(1, line.Count() - 2);
     }
-    if (line.lineSegments[0] != lc) {
-        std::swap(line.lineSegments[0], line.lineSegments[1]);
+    if (line.Count() < 2) {
+        return;  // Not a whole line: nothing to restart.
+    }
+    if (line.lineSegments.front() != lc) {
+        std::swap(line.lineSegments.front(), line.lineSegments.back());
     }
     line.EndCell1().isEndConnected = true;
     line.EndCell2().isEndConnected = false;
@@ -196,6 +204,9 @@ void GameGrid::HandleNoneDrawState(CellPos p) {
 
 void GameGrid::HandleActiveDrawState(CellPos p) {
     PlacedLine& line = placedLines[static_cast<size_t>(activeLineIndex)];
+    if (line.Count() < 2) {
+        return;  // Not a whole line: there is no head to extend.
+    }
     LineCellRef lc = CellAt(p).lineCell;
     if (lc && lc->lineIndex == line.lineIndex && lc.get() != &line.EndCell2()) {
         line.EndCell2().isEndConnected = false;
@@ -257,6 +268,10 @@ void GameGrid::ClearUnconnectedOrShortestPath(const LineCellRef& lineCell, bool 
     if (i < 0) {
         return;  // A stale board entry: the cell has already left its line.
     }
+    // End points never leave their line. Only retracing onto the start is a cut at an end point.
+    if (lineCell->isEnd && (clearLineCellAlso || i != 0)) {
+        return;
+    }
     int32_t n = line.Count();
     // A complete line keeps its longer side; a tie keeps EndCell1's side.
     if (line.EndCell2().isEndConnected && i < n / 2) {
@@ -267,6 +282,7 @@ void GameGrid::ClearUnconnectedOrShortestPath(const LineCellRef& lineCell, bool 
     if (!clearLineCellAlso) {
         ++i;
     }
+    i = std::max(i, 1);
     while (i < line.Count() - 1) {
         CellAt(line.lineSegments[static_cast<size_t>(i)]->cellPos).lineCell.reset();
         line.RemoveLineSegmentAt(i);

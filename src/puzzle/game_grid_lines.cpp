@@ -45,7 +45,9 @@ int32_t GameGrid::PlacedLine::IndexOf(const LineCell* lineCell) const {
     return -1;
 }
 
-void GameGrid::PlacedLine::Reverse() { std::reverse(lineSegments.begin(), lineSegments.end()); }
+void GameGrid::PlacedLine::Reverse() {
+    std::reverse(lineSegments.begin(), lineSegments.end());
+}
 
 bool GameGrid::AreCellsAdjacent(CellPos cellPos1, CellPos cellPos2) {
     return cellPos1.IsOrthogonalNeighbour(cellPos2);

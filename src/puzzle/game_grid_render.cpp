@@ -15,6 +15,15 @@ Engine::Color GameGrid::GetLineColor(int32_t lineIndex) const {
 }
 
 void GameGrid::DrawLines() {
+    // Cells record the pass and apply only what changed, instead of hiding and showing again
+    // every piece that stays.
+    for (auto& row : grid) {
+        for (Cell& cell : row) {
+            if (cell.gridCell) {
+                cell.gridCell->BeginDrawPass();
+            }
+        }
+    }
     ResetGridCells();
     const PlacedLine* active = ActivePlacedLine();
     if (active) {
@@ -25,13 +34,21 @@ void GameGrid::DrawLines() {
             DrawLine(line);
         }
     }
+    for (auto& row : grid) {
+        for (Cell& cell : row) {
+            if (cell.gridCell) {
+                cell.gridCell->EndDrawPass();
+            }
+        }
+    }
 }
 
 void GameGrid::DrawLine(const PlacedLine& placedLine) {
     int32_t n = placedLine.Count();
     bool placedImages = &placedLine != ActivePlacedLine() && n > 2;
     const LineCell* first = n >= 3 ? placedLine.lineSegments[1].get() : nullptr;
-    const LineCell* last = n >= 3 ? placedLine.lineSegments[static_cast<size_t>(n - 2)].get() : nullptr;
+    const LineCell* last =
+        n >= 3 ? placedLine.lineSegments[static_cast<size_t>(n - 2)].get() : nullptr;
     DrawLineEndPoint(placedLine, placedLine.lineSegments.front(), first, placedImages);
     DrawLineEndPoint(placedLine, placedLine.lineSegments.back(), last,
                      placedImages && placedLine.EndCell2().isEndConnected);
@@ -50,8 +67,9 @@ void GameGrid::DrawLineEndPoint(const PlacedLine& /*placedLine*/, const LineCell
     cell.lineCell = endCell;
     Engine::Color color = GetLineColor(endCell->lineIndex);
     if (GridCell* gridCell = cell.gridCell) {
-        gridCell->SetLineSegment(true, d == ConnectedDirection::Top, d == ConnectedDirection::Bottom,
-                                 d == ConnectedDirection::Left, d == ConnectedDirection::Right);
+        gridCell->SetLineSegment(true, d == ConnectedDirection::Top,
+                                 d == ConnectedDirection::Bottom, d == ConnectedDirection::Left,
+                                 d == ConnectedDirection::Right);
         gridCell->SetColor(color);
         if (drawPlacedImages) {
             gridCell->SetPlaced(color);
@@ -70,10 +88,9 @@ void GameGrid::DrawLineSegment(const PlacedLine& placedLine, int32_t segmentInde
         auto either = [e, f](ConnectedDirection side) { return e == side || f == side; };
         cell.lineCell = lc;
         if (cell.gridCell) {
-            cell.gridCell->SetLineSegment(false, either(ConnectedDirection::Top),
-                                          either(ConnectedDirection::Bottom),
-                                          either(ConnectedDirection::Left),
-                                          either(ConnectedDirection::Right));
+            cell.gridCell->SetLineSegment(
+                false, either(ConnectedDirection::Top), either(ConnectedDirection::Bottom),
+                either(ConnectedDirection::Left), either(ConnectedDirection::Right));
             cell.gridCell->SetColor(color);
         }
     }

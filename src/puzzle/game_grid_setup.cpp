@@ -27,13 +27,18 @@ GameGrid::GameGrid() = default;
 GameGrid::~GameGrid() = default;
 
 void GameGrid::Initialize() {
+    if (gridCellPool) {
+        return;  // Once: a second pool would strand the first one's cells.
+    }
     if (!GetScene() || !gridContainer || !gridCellTemplate) {
-        Engine::Log::Error("[GameGrid] Initialize needs the board in a scene, a grid container "
-                           "and a cell template");
+        Engine::Log::Error(
+            "[GameGrid] Initialize needs the board in a scene, a grid container "
+            "and a cell template");
         return;
     }
-    gridCellPool = std::make_unique<ObjectPool>(*GetScene(), gridCellTemplate, kInitialPoolSize,
-                                                gridContainer, ObjectPool::PoolBehaviour::ActiveState);
+    gridCellPool =
+        std::make_unique<ObjectPool>(*GetScene(), gridCellTemplate, kInitialPoolSize, gridContainer,
+                                     ObjectPool::PoolBehaviour::ActiveState);
 }
 
 void GameGrid::ClearBoardModel() {
@@ -43,6 +48,7 @@ void GameGrid::ClearBoardModel() {
     gridRows = 0;
     gridCols = 0;
     cellValues = nullptr;
+    ShowCursor(false);
     ResetGestureToIdle();
 }
 
@@ -56,8 +62,9 @@ void GameGrid::SetupLevel(LevelData* levelData, LevelSaveData* levelSaveData) {
     currentLevelData = levelData;
     currentLevelSaveData = levelSaveData;
     if (!gridCellPool || !levelData || !levelSaveData) {
-        Engine::Log::Error("[GameGrid] SetupLevel needs an initialized board, a level and its save "
-                           "state");
+        Engine::Log::Error(
+            "[GameGrid] SetupLevel needs an initialized board, a level and its save "
+            "state");
         currentLevelData = nullptr;
         return;
     }
@@ -67,7 +74,14 @@ void GameGrid::SetupLevel(LevelData* levelData, LevelSaveData* levelSaveData) {
         currentLevelData = nullptr;
         return;
     }
-    SetupGrid(*levelData);
+    if (!SetupGrid(*levelData)) {
+        if (gridCellPool) {
+            gridCellPool->ReturnAllObjectsToPool();
+        }
+        ClearBoardModel();
+        currentLevelData = nullptr;
+        return;
+    }
     SetupLines(*levelData);
     auto& saved = levelSaveData->placedLineSegments;
     if (saved) {
@@ -75,8 +89,10 @@ void GameGrid::SetupLevel(LevelData* levelData, LevelSaveData* levelSaveData) {
         if (!problem.empty()) {
             Engine::Log::Error("[GameGrid] Level " + LevelName(*levelData) +
                                ": the saved lines do not fit the level (" + problem +
-                               "); starting from the end points");
-            saved.reset();
+                               "); starting the level fresh");
+            *levelSaveData = LevelSaveData{};
+            levelData->undoPlacedLineSegments.reset();
+            SetupLines(*levelData);  // Again, without the record's hint marks.
         }
     }
     if (saved) {
@@ -91,7 +107,7 @@ void GameGrid::SetupLevel(LevelData* levelData, LevelSaveData* levelSaveData) {
     UpdateLinesText();
 }
 
-void GameGrid::SetupGrid(LevelData& levelData) {
+bool GameGrid::SetupGrid(LevelData& levelData) {
     gridRows = levelData.GridRows();
     gridCols = levelData.GridCols();
     cellValues = &*levelData.GridCells();
@@ -104,10 +120,20 @@ void GameGrid::SetupGrid(LevelData& levelData) {
         grid[static_cast<size_t>(r)].reserve(static_cast<size_t>(gridCols));
         for (int32_t c = 0; c < gridCols; ++c) {
             Engine::GameObject* object = gridCellPool->GetObject();
+            if (!object) {
+                Engine::Log::Error(
+                    "[GameGrid] The cell template builds no object; nothing to play");
+                return false;
+            }
             auto* gridCell = object->GetComponent<GridCell>();
             Engine::RectTransform& t = object->Transform();
             Engine::Vector2 size = t.Size();
-            float s = currentCellSize / std::max(size.x, size.y);
+            float templateSide = std::max(size.x, size.y);
+            if (!(templateSide > 0)) {
+                Engine::Log::Error("[GameGrid] The cell template has no size; nothing to play");
+                return false;
+            }
+            float s = currentCellSize / templateSide;
             t.localScale = {s, s, 1};
             Engine::Vector2 centre{
                 currentCellSize * static_cast<float>(c) -
@@ -131,12 +157,14 @@ void GameGrid::SetupGrid(LevelData& levelData) {
             ClearLineSegment(grid[static_cast<size_t>(r)].back());
         }
     }
+    return true;
 }
 
 void GameGrid::SetupLines(LevelData& levelData) {
     placedLines.clear();
     totalBlankCells = 0;
     const LinePaths& solution = *levelData.LinePositions();
+    DropUnknownHints(levelData, solution.size());
     const auto& hints = currentLevelSaveData->hintLineIndices;
     for (size_t i = 0; i < solution.size(); ++i) {
         const std::vector<CellPos>& path = solution[i];
@@ -156,13 +184,21 @@ void GameGrid::SetupLines(LevelData& levelData) {
             }
         }
     }
+}
+
+void GameGrid::DropUnknownHints(LevelData& levelData, size_t lineCount) {
+    auto& hints = currentLevelSaveData->hintLineIndices;
+    auto unknown = [lineCount](int32_t index) {
+        return index < 0 || static_cast<size_t>(index) >= lineCount;
+    };
     for (int32_t hintIndex : hints) {
-        if (hintIndex < 0 || hintIndex >= static_cast<int32_t>(placedLines.size())) {
+        if (unknown(hintIndex)) {
             Engine::Log::Error("[GameGrid] Level " + LevelName(levelData) +
                                ": the saved hint line " + std::to_string(hintIndex) +
-                               " is not a line of the level; it is skipped");
+                               " is not a line of the level; it is dropped");
         }
     }
+    hints.erase(std::remove_if(hints.begin(), hints.end(), unknown), hints.end());
 }
 
 void GameGrid::CreateLineCells(const LinePaths& lineSegmentPositions) {
@@ -170,17 +206,20 @@ void GameGrid::CreateLineCells(const LinePaths& lineSegmentPositions) {
     for (size_t i = 0; i < count; ++i) {
         const std::vector<CellPos>& path = lineSegmentPositions[i];
         PlacedLine& line = placedLines[i];
+        if (line.Count() < 2) {
+            continue;  // Not a whole line: nothing to restore into.
+        }
         line.Clear();
         if (path.empty()) {
             continue;
         }
         if (!(line.EndCell1().cellPos == path.front())) {
-            std::swap(line.lineSegments[0], line.lineSegments[1]);
+            std::swap(line.lineSegments.front(), line.lineSegments.back());
         }
         for (size_t k = 1; k + 1 < path.size(); ++k) {
-            line.InsertLineSegment(static_cast<int32_t>(k),
-                                   std::make_shared<LineCell>(path[k].row, path[k].col,
-                                                              line.lineIndex));
+            line.InsertLineSegment(
+                static_cast<int32_t>(k),
+                std::make_shared<LineCell>(path[k].row, path[k].col, line.lineIndex));
         }
         int32_t n = line.Count();
         line.EndCell1().isEndConnected = n > 2;

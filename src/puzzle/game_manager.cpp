@@ -43,13 +43,14 @@ void GameManager::Awake() {
     if (Instance() != this) {
         return;
     }
-    // Hook point: the level-completion handler registers for "ActiveLevelCompleted" on the
-    // event bus here, before the save registration below.
+    // The gift rule divides by it.
     if (numLevelsForGift < 1) {
         Engine::Log::Warning("[GameManager] numLevelsForGift is " +
                              std::to_string(numLevelsForGift) + "; using 1");
         numLevelsForGift = 1;
     }
+    // Hook point: the level-completion handler registers for "ActiveLevelCompleted" on the
+    // event bus here, before the save registration below.
     if (SaveManager* saves = SaveManager::Instance()) {
         saves->Register(this);
     }
@@ -139,8 +140,8 @@ void GameManager::DiscardMismatchedPaths(LevelData& levelData, LevelSaveData& re
     if (savedLines != 0 && savedLines == solution->size()) {
         return;
     }
-    Engine::Log::Warning("[GameManager] Level " + LevelName(levelData) + ": the saved record holds " +
-                         std::to_string(savedLines) + " paths for " +
+    Engine::Log::Warning("[GameManager] Level " + LevelName(levelData) +
+                         ": the saved record holds " + std::to_string(savedLines) + " paths for " +
                          std::to_string(solution->size()) + " lines; starting from the end points");
     record.placedLineSegments.reset();
 }

@@ -18,6 +18,9 @@
 //    record could never be filed or read back.
 //  - A hint asked for while the board cannot take one (a finger is drawing, or no playable
 //    level is set up) does nothing and costs nothing.
+//  - A finished level's record dropped while the board still plays it stays alive until the
+//    next level start, so a further commit on the finished board touches no freed memory.
+//  - numLevelsBetweenAds defaults to 3.
 //  - Pack progress is capped at 1, so a pack that lost levels since it was played never shows
 //    more than full.
 #pragma once

@@ -11,14 +11,37 @@ using Field = GridCell::ImageField;
 // Children are stacked for drawing: frame under the tint, the tint under the line pieces, the
 // outline on top so lines never paint over the board's edge.
 constexpr std::array<const char*, GridCell::kImageCount> kStackingOrder = {
-    "background",        "topLine",         "bottomLine",       "leftLine",
-    "rightLine",         "block",           "placed",           "hint",
-    "endUnConnected",    "endTop",          "endBottom",        "endLeft",
-    "endRight",          "straightVertical", "straightHorizontal", "unconnectedTop",
-    "unconnectedBottom", "unconnectedLeft", "unconnectedRight", "cornerTopLeft",
-    "cornerTopRight",    "cornerBottomLeft", "cornerBottomRight", "topBorder",
-    "bottomBorder",      "leftBorder",      "rightBorder",      "topLeftCorner",
-    "topRightCorner",    "bottomLeftCorner", "bottomRightCorner",
+    "background",
+    "topLine",
+    "bottomLine",
+    "leftLine",
+    "rightLine",
+    "block",
+    "placed",
+    "hint",
+    "endUnConnected",
+    "endTop",
+    "endBottom",
+    "endLeft",
+    "endRight",
+    "straightVertical",
+    "straightHorizontal",
+    "unconnectedTop",
+    "unconnectedBottom",
+    "unconnectedLeft",
+    "unconnectedRight",
+    "cornerTopLeft",
+    "cornerTopRight",
+    "cornerBottomLeft",
+    "cornerBottomRight",
+    "topBorder",
+    "bottomBorder",
+    "leftBorder",
+    "rightBorder",
+    "topLeftCorner",
+    "topRightCorner",
+    "bottomLeftCorner",
+    "bottomRightCorner",
 };
 
 }  // namespace
@@ -88,16 +111,57 @@ void GridCell::Awake() {
 
 void GridCell::BindImages() {
     Engine::GameObject* self = GetGameObject();
-    for (const Field& f : ImageFields()) {
-        Engine::GameObject* child = self ? self->FindChild(f.name) : nullptr;
-        this->*f.field = child ? child->GetComponent<Engine::Image>() : nullptr;
+    shownMask = 0;
+    const auto& fields = ImageFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        Engine::GameObject* child = self ? self->FindChild(fields[i].name) : nullptr;
+        Engine::Image* image = child ? child->GetComponent<Engine::Image>() : nullptr;
+        this->*fields[i].field = image;
+        shownMask |= image && image->Enabled() ? 1u << i : 0u;
     }
+    shownMask &= kPassImages;
 }
 
 void GridCell::Show(Engine::Image* image, bool shown) {
-    if (image) {
+    if (image && image->Enabled() != shown) {
         image->SetEnabled(shown);
     }
+}
+
+void GridCell::ShowLineImage(size_t index, bool shown) {
+    uint32_t bit = 1u << index;
+    if (inDrawPass) {
+        passShown = shown ? passShown | bit : passShown & ~bit;
+        return;
+    }
+    Show(this->*ImageFields()[index].field, shown);
+    shownMask = shown ? shownMask | bit : shownMask & ~bit;
+}
+
+void GridCell::BeginDrawPass() {
+    // Read the flags back so a piece toggled from elsewhere is put right by this pass.
+    const auto& fields = ImageFields();
+    uint32_t shown = 0;
+    for (size_t i = kPlacedIndex; i < kFirstLinePiece + kLinePieceCount; ++i) {
+        Engine::Image* image = this->*fields[i].field;
+        shown |= image && image->Enabled() ? 1u << i : 0u;
+    }
+    shownMask = shown & kPassImages;
+    passShown = shownMask;
+    inDrawPass = true;
+}
+
+void GridCell::EndDrawPass() {
+    inDrawPass = false;
+    uint32_t changed = (passShown ^ shownMask) & kPassImages;
+    const auto& fields = ImageFields();
+    for (size_t i = kPlacedIndex; changed; ++i) {
+        if (changed & (1u << i)) {
+            Show(this->*fields[i].field, (passShown >> i) & 1u);
+            changed &= ~(1u << i);
+        }
+    }
+    shownMask = passShown & kPassImages;
 }
 
 void GridCell::Setup(bool isBlank, bool isBlock, bool topBlank, bool bottomBlank, bool leftBlank,
@@ -122,24 +186,34 @@ void GridCell::Setup(bool isBlank, bool isBlock, bool topBlank, bool bottomBlank
 
 void GridCell::SetLineSegment(bool isLineEnd, bool top, bool bottom, bool left, bool right) {
     bool run = !isLineEnd;
-    Show(endUnConnected, isLineEnd && !top && !bottom && !left && !right);
-    Show(endTop, isLineEnd && top);
-    Show(endBottom, isLineEnd && bottom);
-    Show(endLeft, isLineEnd && left);
-    Show(endRight, isLineEnd && right);
-    Show(straightVertical, run && top && bottom);
-    Show(straightHorizontal, run && left && right);
-    Show(unconnectedTop, run && top && !bottom && !left && !right);
-    Show(unconnectedBottom, run && bottom && !top && !left && !right);
-    Show(unconnectedLeft, run && left && !top && !bottom && !right);
-    Show(unconnectedRight, run && right && !top && !bottom && !left);
-    Show(cornerTopLeft, run && top && left);
-    Show(cornerTopRight, run && top && right);
-    Show(cornerBottomLeft, run && bottom && left);
-    Show(cornerBottomRight, run && bottom && right);
+    const bool shown[kLinePieceCount] = {
+        isLineEnd && !top && !bottom && !left && !right,  // endUnConnected
+        isLineEnd && top,                                 // endTop
+        isLineEnd && bottom,                              // endBottom
+        isLineEnd && left,                                // endLeft
+        isLineEnd && right,                               // endRight
+        run && top && bottom,                             // straightVertical
+        run && left && right,                             // straightHorizontal
+        run && top && !bottom && !left && !right,         // unconnectedTop
+        run && bottom && !top && !left && !right,         // unconnectedBottom
+        run && left && !top && !bottom && !right,         // unconnectedLeft
+        run && right && !top && !bottom && !left,         // unconnectedRight
+        run && top && left,                               // cornerTopLeft
+        run && top && right,                              // cornerTopRight
+        run && bottom && left,                            // cornerBottomLeft
+        run && bottom && right,                           // cornerBottomRight
+    };
+    for (size_t i = 0; i < kLinePieceCount; ++i) {
+        ShowLineImage(kFirstLinePiece + i, shown[i]);
+    }
 }
 
 void GridCell::SetColor(Engine::Color color) {
+    // Redraws tint every line cell again in the same colour: skip the writes then.
+    if (piecesTinted && color == activeColor) {
+        return;
+    }
+    piecesTinted = true;
     activeColor = color;
     const auto& fields = ImageFields();
     for (size_t i = kFirstLinePiece; i < kFirstLinePiece + kLinePieceCount; ++i) {
@@ -154,17 +228,18 @@ void GridCell::SetPlaced(Engine::Color placedColor) {
         return;
     }
     placed->color = {placedColor.r, placedColor.g, placedColor.b, placed->color.a};
-    placed->SetEnabled(true);
+    ShowLineImage(kPlacedIndex, true);
 }
 
-void GridCell::SetHint(bool isShownForHint) { Show(hint, isShownForHint); }
+void GridCell::SetHint(bool isShownForHint) {
+    Show(hint, isShownForHint);
+}
 
 void GridCell::ClearLineSegment() {
-    const auto& fields = ImageFields();
     for (size_t i = kFirstLinePiece; i < kFirstLinePiece + kLinePieceCount; ++i) {
-        Show(this->*fields[i].field, false);
+        ShowLineImage(i, false);
     }
-    Show(placed, false);
+    ShowLineImage(kPlacedIndex, false);
 }
 
 std::vector<Engine::Image*> GridCell::AllLineSegements() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace Tavik::Lintra {
 
 class GridCell : public Engine::Component {
-public:
+  public:
     // The images in declaration order; a null entry means the template has no such image.
     Engine::Image* background = nullptr;
     Engine::Image* block = nullptr;
@@ -85,18 +86,39 @@ public:
     // Hides the fifteen line pieces and the placed tint; hint, background, block and frame stay.
     void ClearLineSegment();
 
+    // Between BeginDrawPass and EndDrawPass the line pieces and the placed tint only record what
+    // they should show; EndDrawPass then shows or hides just the images whose state changed.
+    // A redraw that clears every cell and lays every line again thus leaves unchanged images
+    // alone. Colours are applied at once. BeginDrawPass reads the pieces' and the tint's enabled
+    // flags back, so one toggled from elsewhere is put right by the pass.
+    void BeginDrawPass();
+    void EndDrawPass();
+
     // The fifteen line pieces in their fixed order (null entries where the template lacks one).
     std::vector<Engine::Image*> AllLineSegements() const;
     // Names of the images now shown (enabled and active), in declaration order.
     std::vector<std::string> ShownImageNames() const;
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
+    static constexpr size_t kPlacedIndex = 2;
+    static constexpr size_t kHintIndex = 3;
     static constexpr size_t kFirstLinePiece = 4;
     static constexpr size_t kLinePieceCount = 15;
     static void Show(Engine::Image* image, bool shown);
+    // Shows or hides the image of ImageFields()[index], or records it during a draw pass.
+    void ShowLineImage(size_t index, bool shown);
+
+    static constexpr uint32_t kPassImages = ((1u << (kFirstLinePiece + kLinePieceCount)) - 1) &
+                                            ~((1u << kPlacedIndex) - 1) & ~(1u << kHintIndex);
+    bool inDrawPass = false;
+    // Bit i stands for ImageFields()[i]: shown now, and to be shown at the end of the pass.
+    uint32_t shownMask = 0;
+    uint32_t passShown = 0;
+    // Whether SetColor has tinted the line pieces yet (until then their colour is the template's).
+    bool piecesTinted = false;
 };
 
 }  // namespace Tavik::Lintra

@@ -54,9 +54,8 @@ bool ReadLines(const SaveValue& value, LinePaths& lines, std::string* error) {
 }  // namespace
 
 SaveMap LevelSaveData::Save() const {
-    SaveMap record;
+    SaveList lines;
     if (placedLineSegments) {
-        SaveList lines;
         lines.reserve(placedLineSegments->size());
         for (const std::vector<CellPos>& path : *placedLineSegments) {
             SaveList flat;
@@ -67,8 +66,9 @@ SaveMap LevelSaveData::Save() const {
             }
             lines.emplace_back(std::move(flat));
         }
-        record.Set("placed_line_segments", std::move(lines));
     }
+    SaveMap record;
+    record.Set("placed_line_segments", std::move(lines));
     record.Set("num_moves", numMoves);
     SaveList hints(hintLineIndices.begin(), hintLineIndices.end());
     record.Set("hints", std::move(hints));
@@ -84,6 +84,10 @@ std::optional<LevelSaveData> LevelSaveData::FromSave(const SaveValue& record, st
     if (const SaveValue* lines = record.Find("placed_line_segments")) {
         if (!ReadLines(*lines, data.placedLineSegments.emplace(), error)) {
             return std::nullopt;
+        }
+        // No paths at all is how a new record is written.
+        if (data.placedLineSegments->empty()) {
+            data.placedLineSegments.reset();
         }
     }
     if (const SaveValue* moves = record.Find("num_moves")) {

@@ -15,7 +15,7 @@
 namespace Tavik::Lintra {
 
 class LevelSaveData {
-public:
+  public:
     // One whole path per line, in line order, end points included; absent in a new record.
     std::optional<LinePaths> placedLineSegments;
     // Lines revealed by hints, in the order revealed.
@@ -23,10 +23,11 @@ public:
     int32_t numMoves = 0;
 
     // The level record's first three members, in file order: "placed_line_segments" (one list
-    // per line, its cells flattened to row, column, ...), "num_moves", "hints". A record with
-    // no placed paths leaves "placed_line_segments" out, so it reads back as a new record.
+    // per line, its cells flattened to row, column, ...; [] when there are no paths), "num_moves",
+    // "hints".
     SaveMap Save() const;
-    // Rebuilds a record from its file form; missing "num_moves" and "hints" read as 0 and empty.
+    // Rebuilds a record from its file form; missing "num_moves" and "hints" read as 0 and empty,
+    // and an absent or empty "placed_line_segments" as no paths (a new record).
     // None, with `error` saying what is wrong, when a member has the wrong kind of value or a
     // line list has an odd count (the caller treats the record as absent).
     static std::optional<LevelSaveData> FromSave(const SaveValue& record,

@@ -89,12 +89,21 @@ BoardHarness::BoardHarness(BoardHarnessOptions options)
 
     Engine::GameObject* canvasObject = scene.CreateObject("Canvas");
     canvasObject->AddComponent<Engine::Canvas>();
-    Engine::GameObject* board = canvasObject->CreateChild("Board");
+    Engine::GameObject* boardParent = canvasObject;
+    if (options.cursorBesideContainer) {
+        boardParent = canvasObject->CreateChild("BoardArea");
+        boardParent->Transform().sizeDelta = {1000, 1400};
+        boardParent->Transform().pivot = {0.2f, 0.7f};
+        boardParent->Transform().anchoredPosition = {35, -120};
+        boardParent->Transform().localScale = {0.9f, 0.9f, 1};
+    }
+    Engine::GameObject* board = boardParent->CreateChild("Board");
     board->Transform().sizeDelta = options.containerSize;
     board->Transform().pivot = options.containerPivot;
     board->Transform().anchoredPosition = options.containerPosition;
     board->Transform().localScale = {options.containerScale, options.containerScale, 1};
-    Engine::GameObject* cursorObject = board->CreateChild("Cursor");
+    Engine::GameObject* cursorObject =
+        (options.cursorBesideContainer ? boardParent : board)->CreateChild("Cursor");
     cursorObject->Transform().sizeDelta = {60, 60};
     cursor = cursorObject->AddComponent<Engine::Image>();
     cursorObject->SetActive(false);

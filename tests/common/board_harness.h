@@ -40,10 +40,13 @@ struct BoardHarnessOptions {
     // The cell template's own size (cells are scaled to fit).
     float templateSize = 100;
     std::vector<Engine::Color> lineColors{};
+    // The cursor beside the container under a board area of its own (moved and scaled), as the
+    // game screen has it; otherwise the cursor is a child of the container.
+    bool cursorBesideContainer = false;
 };
 
 class BoardHarness {
-public:
+  public:
     explicit BoardHarness(BoardHarnessOptions options = {});
     ~BoardHarness();
 
@@ -92,7 +95,7 @@ public:
     TestWorld& World() { return world; }
     Engine::Image& Cursor() { return *cursor; }
 
-private:
+  private:
     void AfterGesture(const std::string& what);
     Engine::Vector2 CellCentre(int row, int col) const;
 

@@ -22,8 +22,9 @@ struct UiScene {
 
     // A child of `parent` (the canvas when null) centred at `position` (canvas units from the
     // parent's centre) with `size`; with `hittable` it carries a raycast image.
-    Engine::GameObject* Element(const std::string& name, Engine::Vector2 position, Engine::Vector2 size,
-                                bool hittable = true, Engine::GameObject* parent = nullptr) {
+    Engine::GameObject* Element(const std::string& name, Engine::Vector2 position,
+                                Engine::Vector2 size, bool hittable = true,
+                                Engine::GameObject* parent = nullptr) {
         Engine::GameObject* object = (parent ? parent : canvasObject)->CreateChild(name);
         object->Transform().anchoredPosition = position;
         object->Transform().sizeDelta = size;

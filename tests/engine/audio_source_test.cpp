@@ -1,11 +1,13 @@
 // Audio sources over the headless audio service: WAV lengths, clip loading, and voices that keep
-// the clip's real time on the game clock.
+// the clip's real time on the unscaled clock.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "common/test_world.h"
 #include "engine/audio_source.h"
+#include "engine/content.h"
 #include "engine/log.h"
 #include "platform/headless/headless_audio.h"
 
@@ -82,8 +84,25 @@ TEST(HeadlessAudio, LoadsClipsByIdOnceAndLogsMissingOnes) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "[Audio] Cannot load the sound clip nope"));
 }
 
+TEST(HeadlessAudio, FindsClipsThroughTheContentOverlayFirst) {
+    TemporaryFolder installed;
+    TemporaryFolder overlay;
+    std::filesystem::create_directories(installed.Path() / "sounds");
+    std::filesystem::create_directories(overlay.Path() / "sounds");
+    WriteBytes(installed.Path() / "sounds" / "tile-placed.wav", Wav(4000));
+    WriteBytes(installed.Path() / "sounds" / "music.wav", Wav(16000));
+    WriteBytes(overlay.Path() / "sounds" / "tile-placed.wav", Wav(8000));
+    Content content(installed.Path(), overlay.Path());
+    HeadlessAudio audio(HeadlessAudio::InContent(content), [] { return int64_t{0}; });
+    CapturingLog log;
+    EXPECT_DOUBLE_EQ(audio.LoadClip("tile-placed")->Length(), 0.5) << "the overlay's file";
+    EXPECT_DOUBLE_EQ(audio.LoadClip("music")->Length(), 1.0) << "the installed file";
+    EXPECT_EQ(audio.LoadClip("../escape"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "[Audio] Cannot load the sound clip ../escape"));
+}
+
 class AudioSourceTest : public ::testing::Test {
-protected:
+  protected:
     AudioSourceTest() : audio(world.folder.Path()) {
         world.services.audio = &audio;
         audio.AddClip("tone", 1.0);
@@ -129,6 +148,27 @@ TEST_F(AudioSourceTest, DisablingOrDestroyingASourceSilencesIt) {
     Scene::Destroy(source->GetGameObject());
     world.Frames(1);
     EXPECT_EQ(audio.PlayingVoiceCount(), 0);
+}
+
+TEST_F(AudioSourceTest, StartThatNeverComesKeepsPlayingWithoutWrappingAround) {
+    for (double delay : {1e300, std::numeric_limits<double>::infinity()}) {
+        source->PlayDelayed(delay);
+        world.Frames(2);
+        EXPECT_TRUE(source->IsPlaying()) << delay;
+        EXPECT_DOUBLE_EQ(source->Time(), 0) << delay;
+        source->Stop();
+    }
+}
+
+TEST_F(AudioSourceTest, VolumeIsKeptInRangeAndNaNIsSilence) {
+    const std::pair<float, float> cases[] = {
+        {0.25f, 0.25f}, {-1, 0}, {2, 1}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& [given, kept] : cases) {
+        source->SetVolume(given);
+        EXPECT_FLOAT_EQ(source->Volume(), kept) << given;
+    }
+    audio.SetGlobalVolume(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(audio.GlobalVolume(), 0);
 }
 
 TEST(AudioSource, WithoutAnAudioServiceKeepsSettingsAndNeverPlays) {

@@ -28,11 +28,13 @@ TEST(JsonWriter, WritesEachKindOfValueCompactly) {
         {"insertion order, not sorted",
          SaveMap{{"z", 1}, {"a", SaveList{SaveList{}, SaveMap{}}}, {"m", "x"}},
          R"({"z":1,"a":[[],{}],"m":"x"})"},
-        {"a key set again keeps its place", [] {
+        {"a key set again keeps its place",
+         [] {
              SaveMap map{{"first", 1}, {"second", 2}};
              map.Set("first", 3);
              return SaveValue(map);
-         }(), R"({"first":3,"second":2})"},
+         }(),
+         R"({"first":3,"second":2})"},
     };
     for (const WriterCase& c : cases) {
         EXPECT_EQ(ConvertToJsonString(c.value), c.expected) << c.name;
@@ -53,8 +55,12 @@ TEST(JsonWriter, QuoteEscapedFormReplacesEveryQuoteForOrdinaryIds) {
 
 TEST(JsonWriter, AwkwardStringsAreEscapedAndRoundTripInBothForms) {
     const std::string awkward[] = {
-        "say \"hi\"", R"(back\slash)", "line\nbreak\ttab\r\b\f", std::string("nul\0byte", 8),
-        "\x01\x1f", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5",
+        "say \"hi\"",
+        R"(back\slash)",
+        "line\nbreak\ttab\r\b\f",
+        std::string("nul\0byte", 8),
+        "\x01\x1f",
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5",
     };
     for (const std::string& text : awkward) {
         SaveMap data{{text, text}};

@@ -17,11 +17,11 @@ using State = Popup::State;
 
 // Runs `action` in its update of the frame numbered `frame` (counted from its own first frame).
 class FrameTrigger : public Engine::Component {
-public:
+  public:
     int frame = 1;
     std::function<void()> action;
 
-protected:
+  protected:
     void Update() override {
         if (--frame == 0 && action) {
             action();
@@ -30,7 +30,7 @@ protected:
 };
 
 class PopupTest : public ::testing::Test {
-protected:
+  protected:
     PopupTest() : ui(world.scene()) {
         popups = world.scene().CreateObject("popups")->AddComponent<PopupManager>();
     }
@@ -133,12 +133,29 @@ TEST_F(PopupTest, HideDuringTheZoomStopsTheScaleAndFadesFromOpaque) {
     EXPECT_EQ(closed.calls, 1);
 }
 
+TEST_F(PopupTest, ADestroyedZoomContainerIsSkipped) {
+    Popup* popup = AddPopup("level_complete", Popup::AnimType::Zoom, 1);
+    popups->Show("level_complete");
+    world.Frame(0.4);
+    Engine::Scene::Destroy(popup->animContainer->GetGameObject());
+    world.Frames(1);
+    popup->Hide(false);
+    world.Frames(70);
+    EXPECT_EQ(popup->GetState(), State::Hidden);
+    // Without its container the zoom popup opens with the plain fade.
+    popups->Show("level_complete");
+    world.Frames(70);
+    EXPECT_EQ(popup->GetState(), State::Shown);
+    EXPECT_EQ(popup->CG()->alpha, 1);
+}
+
 TEST_F(PopupTest, ClosedInTheFrameItsOpeningEndsStaysClosed) {
     Popup* popup = AddPopup("level_complete", Popup::AnimType::Fade, 0);
     Closed closed;
     auto* trigger = world.scene().CreateObject("trigger")->AddComponent<FrameTrigger>();
     world.Frames(1);
     // The trigger updates before the opening fade, in the frame that fade ends.
+    trigger->frame = 1;
     trigger->action = [&] { popup->HideWithAction("next_level"); };
     popups->Show("level_complete", {}, Recorder(closed));
     world.Frames(1);
@@ -202,7 +219,8 @@ TEST_F(PopupTest, NonClosablePopupSwallowsTheBackKey) {
 TEST_F(PopupTest, UnknownIdIsLoggedAndOpensNothing) {
     Engine::CapturingLog log;
     popups->Show("level-complete");
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "[PopupController] Popup with id level-complete does not exist"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
+                             "[PopupController] Popup with id level-complete does not exist"));
     EXPECT_TRUE(popups->ActivePopups().empty());
 }
 

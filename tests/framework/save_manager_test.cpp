@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "common/save_file_example.h"
 #include "common/test_world.h"
@@ -11,6 +13,7 @@
 #include "engine/log.h"
 #include "framework/json_writer.h"
 #include "framework/save_manager.h"
+#include "framework/sound_manager.h"
 
 namespace Tavik::Testing {
 namespace {
@@ -18,7 +21,7 @@ namespace {
 // Restores its state from its section at Awake and hands it back as its snapshot, so whatever a
 // file holds in the section is carried through unchanged.
 class TestSaveable : public Engine::Component, public ISaveable {
-public:
+  public:
     TestSaveable(std::string id, std::vector<std::string>* journalRef = nullptr,
                  bool readsSection = true)
         : saveId(std::move(id)), journal(journalRef), reads(readsSection) {}
@@ -35,7 +38,7 @@ public:
         return state;
     }
 
-protected:
+  protected:
     void Awake() override {
         SaveManager* saves = SaveManager::Instance();
         if (!saves) {
@@ -52,7 +55,7 @@ protected:
     }
     void OnDestroy() override { Record("destroy " + saveId); }
 
-private:
+  private:
     void Record(const std::string& what) {
         if (journal) {
             journal->push_back(what);
@@ -63,10 +66,12 @@ private:
 };
 
 class SaveManagerTest : public ::testing::Test {
-protected:
+  protected:
     std::string SavePath() { return world.files.DataPath("save.json").string(); }
     std::optional<std::string> SavedText() { return Engine::ReadWholeFile(SavePath()); }
-    void WriteSave(const std::string& text) { ASSERT_TRUE(Engine::WriteWholeFileAtomic(SavePath(), text)); }
+    void WriteSave(const std::string& text) {
+        ASSERT_TRUE(Engine::WriteWholeFileAtomic(SavePath(), text));
+    }
 
     SaveManager* AddManager() {
         return world.scene().CreateObject("save_manager")->AddComponent<SaveManager>();
@@ -84,11 +89,13 @@ protected:
     std::vector<std::string> journal;
 };
 
-TEST_F(SaveManagerTest, LogsThePathAtStartAndWritesNothingWithoutSaveables) {
+TEST_F(SaveManagerTest, LogsThePathOnceAtStartAndWritesNothingWithoutSaveables) {
     Engine::CapturingLog log;
     SaveManager* manager = AddManager();
+    AddManager();
     EXPECT_EQ(manager->SaveFilePath(), (world.folder.Path() / "save.json").string());
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "Save file path: " + SavePath()));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Info), 1) << "a second manager does not log it";
     Pause();
     EXPECT_FALSE(manager->Save());
     world.scene().Teardown();
@@ -102,8 +109,10 @@ TEST_F(SaveManagerTest, SectionsFollowRegistrationOrder) {
         std::vector<std::string> order;
         const char* expected;
     } cases[] = {
-        {{"game", "sound_manager"}, R"({"game":{"star_amount":2},"sound_manager":{"is_music_on":true}})"},
-        {{"sound_manager", "game"}, R"({"sound_manager":{"is_music_on":true},"game":{"star_amount":2}})"},
+        {{"game", "sound_manager"},
+         R"({"game":{"star_amount":2},"sound_manager":{"is_music_on":true}})"},
+        {{"sound_manager", "game"},
+         R"({"sound_manager":{"is_music_on":true},"game":{"star_amount":2}})"},
     };
     for (const Case& c : cases) {
         world.RestartScene();
@@ -118,9 +127,10 @@ TEST_F(SaveManagerTest, SectionsFollowRegistrationOrder) {
 }
 
 TEST_F(SaveManagerTest, WrittenFileReadsBackIntoTheSameStateAndWritesBackIdentical) {
-    const SaveMap game{{"packs", SaveList{SaveMap{{"pack_id", "b"}, {"n", -3}}, SaveMap{{"pack_id", "a"}}}},
-                       {"quote", "say \"hi\"\n"},
-                       {"empty", SaveList{}}};
+    const SaveMap game{
+        {"packs", SaveList{SaveMap{{"pack_id", "b"}, {"n", -3}}, SaveMap{{"pack_id", "a"}}}},
+        {"quote", "say \"hi\"\n"},
+        {"empty", SaveList{}}};
     AddManager();
     AddSaveable("game", game);
     AddSaveable("sound_manager", SaveMap{{"is_music_on", false}});
@@ -143,6 +153,18 @@ TEST_F(SaveManagerTest, ExampleFileReadsAndWritesBackByteIdentical) {
     AddManager();
     EXPECT_TRUE(AddSaveable("game")->foundSection);
     EXPECT_TRUE(AddSaveable("sound_manager")->foundSection);
+    std::filesystem::remove(SavePath());
+    world.scene().Teardown();
+    EXPECT_EQ(SavedText(), ::Testing::kExampleSaveFile);
+}
+
+TEST_F(SaveManagerTest, ExampleFileThroughARealSoundManagerWritesBackByteIdentical) {
+    WriteSave(::Testing::kExampleSaveFile);
+    AddManager();
+    EXPECT_TRUE(AddSaveable("game")->foundSection) << "the game section passes through";
+    auto* sounds = world.scene().CreateObject("sound_manager")->AddComponent<SoundManager>();
+    EXPECT_TRUE(sounds->IsMusicOn());
+    EXPECT_FALSE(sounds->IsSoundEffectsOn());
     std::filesystem::remove(SavePath());
     world.scene().Teardown();
     EXPECT_EQ(SavedText(), ::Testing::kExampleSaveFile);
@@ -172,6 +194,19 @@ TEST_F(SaveManagerTest, TeardownSavesOnceBeforeAnySaveableIsDestroyed) {
     std::vector<std::string> expected{"save", "save", "destroy early", "destroy late"};
     EXPECT_EQ(journal, expected);
     EXPECT_EQ(SavedText(), R"({"early":{},"late":{}})");
+}
+
+TEST_F(SaveManagerTest, UnloadingTheSceneSavesWhileSaveablesOnEarlierRootsAreStillAlive) {
+    std::vector<std::unique_ptr<Engine::GameObject>> roots;
+    roots.push_back(Engine::GameObject::Create("game"));
+    roots.back()->AddComponent<TestSaveable>("game", &journal)->state = SaveMap{{"a", 1}};
+    roots.push_back(Engine::GameObject::Create("save_manager"));
+    roots.back()->AddComponent<SaveManager>();
+    roots.push_back(Engine::GameObject::Create("sound_manager"));
+    roots.back()->AddComponent<TestSaveable>("sound_manager", &journal)->state = SaveMap{{"b", 2}};
+    world.scene().InstantiateRoots(std::move(roots));
+    world.scene().UnloadSceneObjects();
+    EXPECT_EQ(SavedText(), R"({"game":{"a":1},"sound_manager":{"b":2}})");
 }
 
 TEST_F(SaveManagerTest, ManagerDestroyedWithoutTeardownStillSaves) {
@@ -215,6 +250,52 @@ TEST_F(SaveManagerTest, RegisteringTheSameSaveableTwiceKeepsOneSection) {
     EXPECT_TRUE(manager->Save());
 }
 
+TEST_F(SaveManagerTest, DestroyedSaveableDropsOutAndLaterSavesHoldTheRest) {
+    Engine::CapturingLog log;
+    SaveManager* manager = AddManager();
+    TestSaveable* game = AddSaveable("game", SaveMap{{"a", 1}});
+    AddSaveable("sound_manager", SaveMap{{"b", 2}});
+    Engine::Scene::Destroy(game->GetGameObject());
+    world.Frames(1);
+    EXPECT_EQ(manager->Saveables().size(), 1u);
+    EXPECT_TRUE(manager->Save());
+    EXPECT_EQ(SavedText(), R"({"sound_manager":{"b":2}})");
+
+    AddSaveable("game", SaveMap{{"a", 3}});
+    EXPECT_TRUE(manager->Save());
+    EXPECT_EQ(SavedText(), R"({"sound_manager":{"b":2},"game":{"a":3}})");
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);
+}
+
+// Not a component: its storage is reused, so a new saveable takes the address of a freed one.
+class PlainSaveable : public ISaveable {
+  public:
+    explicit PlainSaveable(int32_t stateValue) : value(stateValue) {}
+    std::string SaveId() const override { return "plain"; }
+    SaveMap Save() override { return SaveMap{{"v", value}}; }
+
+  private:
+    int32_t value;
+};
+
+TEST_F(SaveManagerTest, NewSaveableAtTheAddressOfADestroyedOneIsANewRegistration) {
+    Engine::CapturingLog log;
+    SaveManager* manager = AddManager();
+    std::optional<PlainSaveable> slot;
+    slot.emplace(1);
+    ISaveable* first = &*slot;
+    manager->Register(first);
+    slot.reset();
+    slot.emplace(2);
+    ASSERT_EQ(static_cast<ISaveable*>(&*slot), first);
+    manager->Register(&*slot);
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Warning, "registered twice"));
+    EXPECT_TRUE(manager->Save());
+    EXPECT_EQ(SavedText(), R"({"plain":{"v":2}})");
+    slot.reset();
+}
+
 struct RefusedSave {
     const char* name;
     std::function<void(SaveManager&, TestSaveable&, ::Testing::TestWorld&)> arrange;
@@ -228,12 +309,6 @@ TEST_F(SaveManagerTest, ASaveThatCannotGetEverySectionLeavesTheOldFileUntouched)
              s.state.Set("bad", SaveList{1, SaveValue()});
          },
          "game.bad[1]"},
-        {"saveable destroyed",
-         [](SaveManager&, TestSaveable& s, ::Testing::TestWorld& w) {
-             Engine::Scene::Destroy(s.GetGameObject());
-             w.Frames(1);
-         },
-         "no longer exists"},
         {"two sections of one name",
          [](SaveManager& m, TestSaveable&, ::Testing::TestWorld& w) {
              w.scene().CreateObject("x")->AddComponent<TestSaveable>("sound_manager");
@@ -280,6 +355,72 @@ TEST_F(SaveManagerTest, DamagedFileNobodyReadIsStillKeptAsideBeforeTheWrite) {
     Pause();
     EXPECT_EQ(SavedText(), R"({"late":{}})");
     EXPECT_EQ(Engine::ReadWholeFile(SavePath() + ".corrupt-20260101T000000Z"), "{broken");
+}
+
+TEST_F(SaveManagerTest, FileThatExistsButCannotBeReadIsNeverWrittenOver) {
+    const std::pair<const char*, std::function<void(const std::filesystem::path&)>> cases[] = {
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"a link to itself",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.filename(), p); }},
+    };
+    for (const auto& [name, make] : cases) {
+        world.RestartScene();
+        std::filesystem::remove_all(SavePath());
+        make(SavePath());
+        Engine::CapturingLog log;
+        SaveManager* manager = AddManager();
+        EXPECT_FALSE(AddSaveable("game", SaveMap{{"fresh", true}})->foundSection) << name;
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "will not be written over")) << name;
+        // Even once the obstacle is gone, this run keeps its hands off the file.
+        std::filesystem::remove_all(SavePath());
+        EXPECT_FALSE(manager->Save()) << name;
+        Pause();
+        EXPECT_FALSE(std::filesystem::exists(SavePath())) << name;
+    }
+}
+
+TEST_F(SaveManagerTest, DamagedFileIsLeftInPlaceWhenEveryNameForItsCopyIsTaken) {
+    const std::string base = SavePath() + ".corrupt-20260101T000000Z";
+    ASSERT_TRUE(Engine::WriteWholeFileAtomic(base, "kept 0"));
+    for (int i = 1; i < 100; ++i) {
+        ASSERT_TRUE(Engine::WriteWholeFileAtomic(base + "-" + std::to_string(i),
+                                                 "kept " + std::to_string(i)));
+    }
+    WriteSave("{broken");
+    Engine::CapturingLog log;
+    AddManager();
+    AddSaveable("game", SaveMap{{"fresh", true}});
+    Pause();
+    EXPECT_EQ(SavedText(), "{broken");
+    EXPECT_EQ(Engine::ReadWholeFile(base + "-99"), "kept 99") << "no kept copy is replaced";
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "will not be written over"));
+}
+
+TEST_F(SaveManagerTest, WithoutADeviceClockTheKeptCopyIsNamedFromTheSystemClock) {
+    world.services.deviceClock = nullptr;
+    WriteSave("{broken");
+    AddManager();
+    AddSaveable("game");
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(world.folder.Path())) {
+        if (entry.path().filename().string().starts_with("save.json.corrupt-")) {
+            kept.push_back(entry.path().filename().string());
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].find("19700101"), std::string::npos) << kept[0];
+}
+
+TEST_F(SaveManagerTest, AfterItsFirstWriteTheRunNoLongerLooksAtTheFile) {
+    SaveManager* manager = AddManager();
+    AddSaveable("game", SaveMap{{"a", 1}});
+    ASSERT_TRUE(manager->Save());
+    // Whatever lies there now was written by this run; it is replaced, not parsed again.
+    WriteSave("{not read");
+    Engine::CapturingLog log;
+    ASSERT_TRUE(manager->Save());
+    EXPECT_EQ(SavedText(), R"({"game":{"a":1}})");
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
 }
 
 }  // namespace

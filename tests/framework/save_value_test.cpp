@@ -1,14 +1,27 @@
-// Save values and the JSON reader that produces them from the file's text.
+// Save values: what each kind answers, insertion-ordered maps, and the conversions refused.
 #include <gtest/gtest.h>
 
-#include "framework/json_reader.h"
-#include "framework/json_writer.h"
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
 #include "framework/save_value.h"
 
 namespace Tavik::Testing {
 namespace {
 
-using Utilities::ParseJsonString;
+// Text stays text; a pointer of any other kind, or null, must not turn into a boolean.
+static_assert(std::is_constructible_v<SaveValue, const char*>);
+static_assert(std::is_constructible_v<SaveValue, char*>);
+static_assert(std::is_constructible_v<SaveValue, const char (&)[4]>);
+static_assert(std::is_constructible_v<SaveValue, std::string>);
+static_assert(!std::is_constructible_v<SaveValue, int*>);
+static_assert(!std::is_constructible_v<SaveValue, const SaveValue*>);
+static_assert(!std::is_constructible_v<SaveValue, void*>);
+static_assert(!std::is_constructible_v<SaveValue, std::nullptr_t>);
+static_assert(!std::is_constructible_v<SaveValue, double>);
+static_assert(!std::is_constructible_v<SaveValue, int64_t>);
 
 TEST(SaveValue, AccessorsAnswerOnlyForTheirOwnKind) {
     SaveValue number = 5;
@@ -38,46 +51,6 @@ TEST(SaveMap, LargeMapsKeepOrderAndFindEveryKey) {
     copy.Set("k99", 7);
     EXPECT_EQ(copy.Members().front().value, SaveValue(7)) << "a copy keeps a working index";
     EXPECT_FALSE(copy == map);
-}
-
-TEST(JsonReader, KeepsMemberOrderAndTakesTheLastOfARepeatedKey) {
-    std::optional<SaveValue> value = ParseJsonString(R"( {"b": 1, "a": [true, "x"], "b": 2} )");
-    ASSERT_TRUE(value);
-    EXPECT_EQ(*value, SaveValue(SaveMap{{"b", 2}, {"a", SaveList{true, "x"}}}));
-}
-
-TEST(JsonReader, NumbersOutsideTheIntRangeAndNullReadAsNone) {
-    std::optional<SaveValue> value =
-        ParseJsonString("[2147483647,-2147483648,2147483648,-2147483649,1.5,1e2,null,18446744073709551615]");
-    ASSERT_TRUE(value);
-    const SaveList& list = *value->AsList();
-    EXPECT_EQ(list[0].AsInt(), INT32_MAX);
-    EXPECT_EQ(list[1].AsInt(), INT32_MIN);
-    for (size_t i = 2; i < list.size(); ++i) {
-        EXPECT_TRUE(list[i].IsNone()) << i;
-    }
-}
-
-TEST(JsonReader, RefusesDamagedTextWithAReason) {
-    const std::string damaged[] = {
-        "", "{", R"({"a":1,})", R"({"a" 1})", "[1,2", "nul", "{} extra", "\"unterminated",
-        "\"bad \xFF utf8\"", std::string(10000, '[') + std::string(10000, ']'),
-    };
-    for (const std::string& text : damaged) {
-        std::string error;
-        EXPECT_FALSE(ParseJsonString(text, &error)) << text.substr(0, 40);
-        EXPECT_FALSE(error.empty()) << text.substr(0, 40);
-    }
-    std::string error;
-    ParseJsonString(std::string(300, '[') + std::string(300, ']'), &error);
-    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
-}
-
-TEST(JsonReader, AcceptsDeepButReasonableNesting) {
-    std::string text = std::string(200, '[') + std::string(200, ']');
-    std::optional<SaveValue> value = ParseJsonString(text);
-    ASSERT_TRUE(value);
-    EXPECT_EQ(Utilities::ConvertToJsonString(*value), text);
 }
 
 }  // namespace

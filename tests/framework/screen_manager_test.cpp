@@ -16,7 +16,7 @@ namespace {
 using Transition = Screen::TransitionInfo;
 
 class ScreenManagerTest : public ::testing::Test {
-protected:
+  protected:
     ScreenManagerTest() : ui(world.scene()) {
         for (const char* id : {"main", "bundles", "pack_levels", "game"}) {
             Engine::GameObject* object = ui.canvasObject->CreateChild(id);
@@ -112,9 +112,11 @@ TEST_F(ScreenManagerTest, UnknownIdLogsBothErrorsAndChangesNothing) {
     Engine::CapturingLog log;
     manager->Show("Bundles");
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "[ScreenController] Showing screen Bundles"));
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "[ScreenTransitionController] No Screen exists with the id Bundles"));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
-                             "[ScreenController] Could not find screen with the given screenId: Bundles"));
+                             "[ScreenTransitionController] No Screen exists with the id Bundles"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Error,
+                     "[ScreenController] Could not find screen with the given screenId: Bundles"));
     EXPECT_EQ(manager->CurrentScreenId(), "main");
     EXPECT_TRUE(Stack().empty());
     EXPECT_TRUE(switches.empty());
@@ -126,8 +128,9 @@ TEST_F(ScreenManagerTest, HomeAndBackAtTheBottom) {
     manager->Home();
     EXPECT_TRUE(switches.empty());
     manager->Back();
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning,
-                             "[ScreenController] There is no screen on the back stack to go back to."));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning,
+                     "[ScreenController] There is no screen on the back stack to go back to."));
     manager->Show("bundles");
     manager->Show("game");
     manager->Home();
@@ -185,6 +188,60 @@ TEST_F(ScreenManagerTest, ShowCutsAHideOfAnotherKind) {
     world.Frames(60);
     EXPECT_TRUE(Visible(home));
 }
+
+struct HideCase {
+    const char* name;
+    bool showSwipes;
+    bool hideAnimated;
+    bool hideSwipes;
+};
+
+void PrintTo(const HideCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HideDuringShowTest : public ScreenManagerTest,
+                           public ::testing::WithParamInterface<HideCase> {};
+
+// "bundles" is hidden while its 1 s show still runs; the hide (0.2 s when animated) must win.
+TEST_P(HideDuringShowTest, HideCutsARunningShowItDoesNotReuse) {
+    const HideCase& c = GetParam();
+    Screen* bundles = screens[1];
+    Animate(bundles->showTransition,
+            c.showSwipes ? Transition::Type::Swipe : Transition::Type::Fade, 1);
+    if (c.hideAnimated) {
+        Animate(bundles->hideTransition,
+                c.hideSwipes ? Transition::Type::Swipe : Transition::Type::Fade, 0.2f);
+    }
+    world.Frames(1);
+    manager->Show("bundles");
+    world.Frame(0.3);
+    manager->Show("game");
+    float xAtHide = bundles->RectT()->anchoredPosition.x;
+    world.Frames(90);
+    EXPECT_EQ(bundles->CG()->alpha, 0);
+    EXPECT_FALSE(bundles->CG()->interactable);
+    EXPECT_FALSE(bundles->CG()->blocksRaycasts);
+    if (c.showSwipes && !c.hideSwipes) {
+        // The cut swipe stays where it was; the next show puts x back.
+        EXPECT_FLOAT_EQ(bundles->RectT()->anchoredPosition.x, xAtHide);
+        EXPECT_NE(xAtHide, 0);
+    }
+    manager->Back();
+    world.Frames(90);
+    EXPECT_EQ(manager->CurrentScreenId(), "bundles");
+    EXPECT_TRUE(Visible(bundles));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HideDuringShowTest,
+                         ::testing::Values(HideCase{"FadeInInstantOut", false, false, false},
+                                           HideCase{"FadeInSwipeOut", false, true, true},
+                                           HideCase{"SwipeInInstantOut", true, false, false},
+                                           HideCase{"SwipeInFadeOut", true, true, false},
+                                           HideCase{"FadeInFadeOut", false, true, false}),
+                         [](const ::testing::TestParamInfo<HideCase>& param) {
+                             return param.param.name;
+                         });
 
 TEST_F(ScreenManagerTest, SwipeDirectionsAndAnImmediateAnimatedHide) {
     Screen* bundles = screens[1];

@@ -45,8 +45,28 @@ INSTANTIATE_TEST_SUITE_P(
         // A taller phone: the canvas is letterboxed by 210 px bars; a notch inside the bar needs
         // no room, a deeper one only what reaches into the canvas.
         SafeAreaCase{"NotchInTheBar", {1080, 2340}, {0, 100, 1080, 2240}, 0, 0},
-        SafeAreaCase{"NotchPastTheBar", {1080, 2340}, {0, 300, 1080, 1990}, -90, 140}),
+        SafeAreaCase{"NotchPastTheBar", {1080, 2340}, {0, 300, 1080, 1690}, -90, 140},
+        // A wider phone: the canvas fills the height between side bars; the insets count whole.
+        SafeAreaCase{"SideBars", {1440, 1920}, {0, 90, 1440, 1790}, -90, 40},
+        SafeAreaCase{"SideBarsScaled", {2880, 3840}, {0, 180, 2880, 3580}, -90, 40}),
     [](const ::testing::TestParamInfo<SafeAreaCase>& param) { return param.param.name; });
+
+TEST(SafeAreaNestedCanvasTest, MeasuresAgainstTheRootCanvas) {
+    // 240 px bars above and below the root canvas; the notch reaches 60 px into it, the gesture
+    // bar 20 px. A nested canvas is not fitted to the screen, so it cannot be the reference.
+    ::Testing::TestWorld world({1080, 2400});
+    world.device.SetScreen({1080, 2400}, {0, 300, 1080, 1840});
+    ::Testing::UiScene ui(world.scene());
+    Engine::GameObject* inner = ui.canvasObject->CreateChild("inner");
+    inner->Transform().Stretch();
+    inner->AddComponent<Engine::Canvas>();
+    Engine::GameObject* object = inner->CreateChild("main");
+    object->Transform().Stretch();
+    object->AddComponent<Screen>();
+    world.Frames(1);
+    EXPECT_NEAR(object->Transform().OffsetMax().y, -60, 1e-3);
+    EXPECT_NEAR(object->Transform().OffsetMin().y, 20, 1e-3);
+}
 
 }  // namespace
 }  // namespace Tavik::Testing

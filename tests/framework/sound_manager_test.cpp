@@ -17,7 +17,7 @@ namespace {
 using SoundType = SoundManager::SoundType;
 
 class SoundManagerTest : public ::testing::Test {
-protected:
+  protected:
     SoundManagerTest()
         : audio(world.folder.Path(), [this] { return world.scene().Clock().UnscaledTicks(); }) {
         world.services.audio = &audio;
@@ -53,8 +53,9 @@ TEST_F(SoundManagerTest, UnknownIdLogsTheErrorAndCreatesNothing) {
     SoundManager* sounds = StartScene();
     Engine::CapturingLog log;
     sounds->Play("Tile-Placed");
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
-                             "[SoundManager] There is no Sound Info with the given id: Tile-Placed"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Error,
+                     "[SoundManager] There is no Sound Info with the given id: Tile-Placed"));
     EXPECT_EQ(managers->ChildCount(), 0u);
     EXPECT_TRUE(sounds->PlayingAudioSources().empty());
 }
@@ -122,6 +123,15 @@ TEST_F(SoundManagerTest, MusicOffStopsAtOnceAndOnRestartsFromTheBeginningWithout
     EXPECT_EQ(audio.PlayingVoiceCount(), 1);
 }
 
+TEST_F(SoundManagerTest, MusicSwitchedBackOnBeforeTheFirstFrameLoopsOnce) {
+    SoundManager* sounds = StartScene();
+    sounds->SetSoundTypeOnOff(SoundType::Music, false);
+    sounds->SetSoundTypeOnOff(SoundType::Music, true);
+    world.Frames(1);
+    EXPECT_EQ(sounds->LoopingAudioSources().size(), 1u);
+    EXPECT_EQ(audio.PlayingVoiceCount(), 1);
+}
+
 TEST_F(SoundManagerTest, StopByIdAndByTypeStopsAndDropsOnlyThoseSounds) {
     SoundManager* sounds = StartScene();
     world.Frames(1);
@@ -179,12 +189,24 @@ TEST_F(SoundManagerTest, SectionReadingKeepsASwitchOnUnlessItSaysFalse) {
     }
 }
 
+TEST_F(SoundManagerTest, DuplicateManagerStillReadsTheSwitchesButDoesNotRegister) {
+    WriteSave(R"({"sound_manager":{"is_music_on":false,"is_sound_effects_on":true}})");
+    StartScene();
+    Engine::CapturingLog log;
+    auto* duplicate = world.scene().CreateObject("extra")->AddComponent<SoundManager>();
+    EXPECT_FALSE(duplicate->IsMusicOn());
+    EXPECT_TRUE(duplicate->IsSoundEffectsOn());
+    EXPECT_EQ(SaveManager::Instance()->Saveables().size(), 1u);
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Warning, "registered twice"));
+}
+
 TEST_F(SoundManagerTest, ButtonSoundPlaysOnClickAndStopsListeningWhenRemoved) {
     SoundManager* sounds = StartScene();
     Engine::GameObject* object = world.scene().CreateObject("ok");
     auto* button = object->AddComponent<Engine::Button>();
     auto* clickSound = object->AddComponent<ButtonSound>();
     clickSound->soundId = "button";
+    world.Frames(1);
     button->Click();
     ASSERT_EQ(sounds->PlayingAudioSources().size(), 1u);
     EXPECT_EQ(sounds->PlayingAudioSources()[0].soundInfo.id, "button");
@@ -194,11 +216,25 @@ TEST_F(SoundManagerTest, ButtonSoundPlaysOnClickAndStopsListeningWhenRemoved) {
     EXPECT_EQ(sounds->PlayingAudioSources().size(), 1u);
 }
 
+TEST_F(SoundManagerTest, ButtonSoundUsesAButtonAddedAfterIt) {
+    SoundManager* sounds = StartScene();
+    Engine::GameObject* object = world.scene().CreateObject("ok");
+    object->AddComponent<ButtonSound>()->soundId = "button";
+    auto* button = object->AddComponent<Engine::Button>();
+    world.Frames(1);
+    std::vector<Engine::Button*> buttons;
+    object->GetComponentsInChildren(buttons);
+    EXPECT_EQ(buttons.size(), 1u) << "no second button";
+    button->Click();
+    EXPECT_EQ(sounds->PlayingAudioSources().size(), 1u);
+}
+
 TEST(ButtonSound, AddsItsButtonAndIsQuietWithoutASoundManager) {
     ::Testing::TestWorld world;
     Engine::CapturingLog log;
     Engine::GameObject* object = world.scene().CreateObject("ok");
     object->AddComponent<ButtonSound>()->soundId = "button";
+    world.Frames(1);
     auto* button = object->GetComponent<Engine::Button>();
     ASSERT_NE(button, nullptr);
     button->Click();

@@ -1,6 +1,8 @@
 // The tween: easing maths, loops and delays, the re-use rule, death, missing targets, SwapText.
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "common/test_world.h"
 #include "engine/log.h"
 #include "engine/ui/canvas_group.h"
@@ -16,7 +18,7 @@ using Type = UIAnimation::Type;
 using Style = UIAnimation::Style;
 
 class UIAnimationTest : public ::testing::Test {
-protected:
+  protected:
     UIAnimationTest() { object = world.scene().CreateObject("element"); }
     Engine::RectTransform* Rect() { return &object->Transform(); }
     float X() const { return object->Transform().anchoredPosition.x; }
@@ -73,7 +75,10 @@ TEST_F(UIAnimationTest, ZeroDurationEndsInTheFirstUpdate) {
     int finished = 0;
     UIAnimation* a = UIAnimation::PositionX(Rect(), 10, 70, 0);
     a->OnAnimationFinished.Add([&](Engine::GameObject* animated) {
+        // Still valid here; removed at the end of the frame.
         EXPECT_EQ(animated, object);
+        EXPECT_FALSE(a->IsPlaying());
+        EXPECT_TRUE(a->IsDestroyed());
         ++finished;
     });
     a->Play();
@@ -81,8 +86,7 @@ TEST_F(UIAnimationTest, ZeroDurationEndsInTheFirstUpdate) {
     world.Frames(1);
     EXPECT_EQ(X(), 70);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(a->IsPlaying());
-    EXPECT_TRUE(a->IsDestroyed());
+    EXPECT_EQ(UIAnimation::GetAnimation(object, Type::PositionX), nullptr);
 
     UIAnimation* immediate = UIAnimation::PositionX(Rect(), 0, 30, 0);
     immediate->startOnFirstFrame = true;
@@ -170,6 +174,59 @@ TEST_F(UIAnimationTest, DestroyedInstanceStopsAtOnceAndItsDelayedStartIsCancelle
     EXPECT_EQ(finished, 0);
 }
 
+TEST_F(UIAnimationTest, ASecondPlaySupersedesAWaitingStartAndTheRunHappensOnce) {
+    int finished = 0;
+    UIAnimation* a = UIAnimation::PositionX(Rect(), 0, 100, 0.5f);
+    a->startDelay = 0.5f;
+    a->OnAnimationFinished.Add([&](Engine::GameObject*) { ++finished; });
+    a->Play();
+    world.Frame(0.25);
+    a->Play();  // the first start, due at 0.5 s, is dropped; this one is due at 0.75 s
+    world.Frame(0.25);
+    EXPECT_FALSE(a->IsPlaying());
+    EXPECT_TRUE(a->IsWaitingToStart());
+    world.Frame(0.25);  // starts
+    EXPECT_TRUE(a->IsPlaying());
+    world.Frame(0.25);
+    EXPECT_NEAR(X(), 50, 1e-3);
+    world.Frames(60);
+    EXPECT_EQ(X(), 100);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(UIAnimationTest, GetValueOvershootsNumbersAndClampsColours) {
+    UIAnimation* move = UIAnimation::PositionX(Rect(), 10, 20, 1);
+    EXPECT_FLOAT_EQ(std::get<float>(move->GetValue(1.5f)), 25);
+    EXPECT_FLOAT_EQ(std::get<float>(move->GetValue(-0.5f)), 5);
+    move->SetValue(Engine::Color::White());  // the wrong kind: ignored
+    EXPECT_EQ(X(), 0);
+    move->SetValue(move->GetValue(0.5f));
+    EXPECT_EQ(X(), 15);
+
+    auto* image = object->AddComponent<Engine::Image>();
+    UIAnimation* tint = UIAnimation::Color(image, {0, 0, 0, 0}, {1, 1, 1, 1}, 1);
+    auto over = std::get<Engine::Color>(tint->GetValue(1.5f));
+    EXPECT_FLOAT_EQ(over.r, 1);
+    EXPECT_FLOAT_EQ(std::get<Engine::Color>(tint->GetValue(-1)).a, 0);
+    tint->Init();
+    tint->SetValue(tint->GetValue(0.25f));
+    EXPECT_FLOAT_EQ(image->color.g, 0.25f);
+}
+
+TEST_F(UIAnimationTest, CustomStyleWithoutACurveEasesLinearlyAndWarnsOnce) {
+    Engine::CapturingLog log;
+    UIAnimation* a = UIAnimation::PositionX(Rect(), 0, 100, 1);
+    a->style = Style::Custom;
+    a->Play();
+    world.Frame(0.25);
+    world.Frame(0.25);
+    EXPECT_NEAR(X(), 50, 1e-3);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning,
+                             "[UIAnimation] PositionX animation on element has the Custom style "
+                             "but no curve; it eases linearly."));
+}
+
 TEST_F(UIAnimationTest, MissingTargetLogsAndStaysIdle) {
     Engine::CapturingLog log;
     UIAnimation* fade = UIAnimation::GetUIAnimation(object, Type::Alpha);
@@ -180,8 +237,10 @@ TEST_F(UIAnimationTest, MissingTargetLogsAndStaysIdle) {
     EXPECT_FALSE(fade->IsPlaying());
     EXPECT_FALSE(tint->IsPlaying());
     ASSERT_EQ(log.Count(Engine::LogLevel::Error), 2);
-    EXPECT_EQ(log.entries[0].text.rfind("[UIAnimation] Cannot play Alpha animation on element", 0), 0u);
-    EXPECT_EQ(log.entries[1].text.rfind("[UIAnimation] Cannot play Color animation on element", 0), 0u);
+    EXPECT_EQ(log.entries[0].text.rfind("[UIAnimation] Cannot play Alpha animation on element", 0),
+              0u);
+    EXPECT_EQ(log.entries[1].text.rfind("[UIAnimation] Cannot play Color animation on element", 0),
+              0u);
     // Each names the part the object lacks.
     EXPECT_NE(log.entries[0].text.find("CanvasGroup"), std::string::npos);
     EXPECT_NE(log.entries[1].text.find("Graphic"), std::string::npos);

@@ -1,7 +1,10 @@
 // Undo, reset, hints, the completion test and report, and the diagnostics.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "common/board_harness.h"
+#include "engine/input/pointer_handlers.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/ui/image.h"
@@ -15,10 +18,10 @@ using Testing::BoardHarness;
 using Testing::MakeLevelText;
 using Testing::ParsePath;
 
-const std::string kDemo = MakeLevelText("demo_3x3", {"...", ".#.", "..."},
-                                        {"0_0 0_1 0_2 1_2 2_2", "1_0 2_0 2_1"});
-const std::string kRows = MakeLevelText("rows_3x3", {"...", "...", "..."},
-                                        {"0_0 0_1 0_2", "1_0 1_1 1_2", "2_0 2_1 2_2"});
+const std::string kDemo =
+    MakeLevelText("demo_3x3", {"...", ".#.", "..."}, {"0_0 0_1 0_2 1_2 2_2", "1_0 2_0 2_1"});
+const std::string kRows =
+    MakeLevelText("rows_3x3", {"...", "...", "..."}, {"0_0 0_1 0_2", "1_0 1_1 1_2", "2_0 2_1 2_2"});
 
 LevelSaveData SaveWith(const std::vector<std::string>& paths, std::vector<int32_t> hints = {}) {
     LevelSaveData save;
@@ -90,7 +93,6 @@ TEST(GameGridCommands, ResetLaysTheHintedLinesAgainAndChargesThem) {
 
     h.Grid().ResetBoard();
     for (int32_t line = 0; line < 3; ++line) {
-        std::string r = std::to_string(line);
         bool wasHinted = line != other;
         EXPECT_EQ(h.Grid().PlacedLines()[line].IsConnected(), wasHinted) << line;
         EXPECT_EQ(h.Grid().PlacedLines()[line].Count(), wasHinted ? 3 : 2) << line;
@@ -170,6 +172,39 @@ TEST(GameGridCommands, HintCutsTheLinesInItsWay) {
         EXPECT_EQ(*h.Save().placedLineSegments, h.Grid().GetPlacedLineSegmentCellPositions());
         std::string problems = h.CheckLines();
         EXPECT_EQ(problems, "");
+    }
+}
+
+// The level reader refuses a solution that runs over another line's end point; forced into a
+// loaded level, a hint along it must still leave that line whole, and later presses and drags on
+// it must work. Pointer events go to the board directly: the harness would rightly flag line 0.
+TEST(GameGridCommands, HintThroughAnotherLinesEndPointLeavesThatLineWhole) {
+    BoardHarness h;
+    h.Load(kRows, SaveWith({"0_0 0_2", "1_0 1_2", "2_0 2_1 2_2"}));
+    auto& solution = const_cast<LinePaths&>(*h.Level().LinePositions());
+    solution[0] = ParsePath("0_0 1_0 1_1 0_1 0_2");
+    uint64_t seed = 1;
+    while (Engine::RandomSource(seed).Range(0, 2) != 0) {
+        ++seed;  // Lines 0 and 1 are the candidates: pick line 0.
+    }
+    h.World().random.Seed(seed);
+    h.Grid().ShowHint();
+    ASSERT_EQ(h.Save().hintLineIndices, std::vector<int32_t>{0});
+    const auto& line1 = h.Grid().PlacedLines()[1];
+    ASSERT_EQ(line1.Count(), 2);
+    EXPECT_TRUE(line1.EndCell1().isEnd && line1.EndCell2().isEnd);
+    auto event = [&](Tavik::Lintra::CellPos cell) {
+        Engine::PointerEventData data;
+        data.position = h.Grid().CellCenterOnScreen(cell);
+        return data;
+    };
+    for (auto [from, to] : {std::pair{1, 2}, {1, 0}}) {
+        h.Grid().OnPointerDown(event({1, from}));
+        h.Grid().OnDrag(event({2, from}));
+        h.Grid().OnDrag(event({1, to}));
+        h.Grid().OnPointerUp(event({1, to}));
+        ASSERT_GE(line1.Count(), 2);
+        EXPECT_TRUE(line1.EndCell1().isEnd && line1.EndCell2().isEnd);
     }
 }
 

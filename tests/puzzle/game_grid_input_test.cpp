@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "common/board_harness.h"
+#include "engine/game_object.h"
+#include "engine/input/event_system.h"
 #include "engine/input/rect_transform_utility.h"
 #include "engine/ui/image.h"
 
 namespace {
 
+using Tavik::Lintra::CellPos;
 using Tavik::Lintra::GameGrid;
 using Tavik::Lintra::LevelSaveData;
 using Tavik::Lintra::LinePaths;
@@ -15,12 +18,12 @@ using Testing::BoardHarness;
 using Testing::MakeLevelText;
 using Testing::ParsePath;
 
-const std::string kDemo = MakeLevelText("demo_3x3", {"...", ".#.", "..."},
-                                        {"0_0 0_1 0_2 1_2 2_2", "1_0 2_0 2_1"});
+const std::string kDemo =
+    MakeLevelText("demo_3x3", {"...", ".#.", "..."}, {"0_0 0_1 0_2 1_2 2_2", "1_0 2_0 2_1"});
 // Three lines, one per row.
-const std::string kRows = MakeLevelText("rows_3x5", {".....", ".....", "....."},
-                                        {"0_0 0_1 0_2 0_3 0_4", "1_0 1_1 1_2 1_3 1_4",
-                                         "2_0 2_1 2_2 2_3 2_4"});
+const std::string kRows =
+    MakeLevelText("rows_3x5", {".....", ".....", "....."},
+                  {"0_0 0_1 0_2 0_3 0_4", "1_0 1_1 1_2 1_3 1_4", "2_0 2_1 2_2 2_3 2_4"});
 // Line 0 runs down the middle column; line 1 joins the ends of row 1.
 const std::string kCross = MakeLevelText("cross_5x5", {".....", ".....", ".....", ".....", "....."},
                                          {"0_2 1_2 2_2 3_2 4_2", "1_0 1_1 1_3 1_4"});
@@ -46,14 +49,14 @@ TEST(GameGridInput, JumpOffTheTargetThroughTheLineKeepsItWhole) {
 }
 
 // One line from corner to corner over an open 3x3 board.
-const std::string kOpen = MakeLevelText("open_3x3", {"...", "...", "..."},
-                                        {"0_0 0_1 0_2 1_2 1_1 1_0 2_0 2_1 2_2"});
+const std::string kOpen =
+    MakeLevelText("open_3x3", {"...", "...", "..."}, {"0_0 0_1 0_2 1_2 1_1 1_0 2_0 2_1 2_2"});
 // A block between the two end points of the only line.
-const std::string kWall = MakeLevelText("wall_3x3", {"...", "#..", "..."},
-                                        {"0_0 0_1 1_1 2_1 2_0"});
+const std::string kWall = MakeLevelText("wall_3x3", {"...", "#..", "..."}, {"0_0 0_1 1_1 2_1 2_0"});
 
 // Each case starts from its saved lines (none: a new record), runs one gesture, and reads the
-// lines before and after the release; the board and the moves after it.
+// lines before and after the release; the board and the counters after it; and the events of the
+// gesture: the moves of each "ActiveLevelCompleted" and how many "tile-placed" sounds played.
 struct GestureCase {
     const char* name;
     const std::string* level;
@@ -63,6 +66,10 @@ struct GestureCase {
     std::string linesAfter;
     std::string boardAfter;
     int moves;
+    std::string linesText;
+    std::string fillText;
+    std::vector<int32_t> completed;
+    int tilePlaced;
 };
 
 class GameGridGestures : public testing::TestWithParam<GestureCase> {};
@@ -71,6 +78,7 @@ TEST_P(GameGridGestures, LeaveTheExpectedLines) {
     const GestureCase& c = GetParam();
     BoardHarness h;
     h.Load(*c.level, c.saved.empty() ? LevelSaveData{} : SaveWith(c.saved));
+    h.TakeTilePlacedCount();
     auto cells = ParsePath(c.gesture);
     h.Press(cells.front().row, cells.front().col);
     for (size_t i = 1; i < cells.size(); ++i) {
@@ -81,6 +89,10 @@ TEST_P(GameGridGestures, LeaveTheExpectedLines) {
     EXPECT_EQ(h.Lines(), c.linesAfter);
     EXPECT_EQ(h.Board(), c.boardAfter);
     EXPECT_EQ(h.Moves(), std::to_string(c.moves));
+    EXPECT_EQ(h.LinesText(), c.linesText);
+    EXPECT_EQ(h.FillText(), c.fillText);
+    EXPECT_EQ(h.TakeCompletedEvents(), c.completed);
+    EXPECT_EQ(h.TakeTilePlacedCount(), c.tilePlaced);
 }
 
 const std::vector<std::string> kDemoLine0Complete{"0_0 0_1 0_2 1_2 2_2", "1_0 2_1"};
@@ -89,64 +101,234 @@ const std::vector<std::string> kCrossLine0Complete{"0_2 1_2 2_2 3_2 4_2", "1_0 1
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameGridGestures,
     testing::Values(
-        GestureCase{"DiagonalJumpTakesTheColumnStepFirst", &kOpen, {}, "0_0 1_1",
-                    "line 0 1 0 : 0_0 0_1 1_1 2_2", "line 0 1 0 : 0_0 0_1 1_1 2_2",
-                    "Aa.\n.a.\n..A", 1},
-        GestureCase{"BlockedAxisYieldsToTheOther", &kDemo, {}, "0_0 2_2",
+        GestureCase{"DiagonalJumpTakesTheColumnStepFirst",
+                    &kOpen,
+                    {},
+                    "0_0 1_1",
+                    "line 0 1 0 : 0_0 0_1 1_1 2_2",
+                    "line 0 1 0 : 0_0 0_1 1_1 2_2",
+                    "Aa.\n.a.\n..A",
+                    1,
+                    "0/1",
+                    "29%",
+                    {},
+                    1},
+        GestureCase{"DrawingTheWholePathCompletesTheLevel",
+                    &kOpen,
+                    {},
+                    "0_0 0_1 0_2 1_2 1_1 1_0 2_0 2_1 2_2",
+                    "line 0 1 1 : 0_0 0_1 0_2 1_2 1_1 1_0 2_0 2_1 2_2",
+                    "line 0 1 1 : 0_0 0_1 0_2 1_2 1_1 1_0 2_0 2_1 2_2",
+                    "Aaa\naaa\naaA",
+                    1,
+                    "1/1",
+                    "100%",
+                    {1},
+                    7},
+        GestureCase{"BlockedAxisYieldsToTheOther",
+                    &kDemo,
+                    {},
+                    "0_0 2_2",
                     "line 0 1 1 : 0_0 0_1 0_2 1_2 2_2\nline 1 0 0 : 1_0 2_1",
-                    "line 0 1 1 : 0_0 0_1 0_2 1_2 2_2\nline 1 0 0 : 1_0 2_1", "Aaa\nB#a\n.BA", 1},
-        GestureCase{"UnreachableTargetStopsTheExtension", &kWall, {}, "0_0 2_0",
-                    "line 0 1 0 : 0_0 2_0", "line 0 1 0 : 0_0 2_0", "A..\n#..\nA..", 0},
-        GestureCase{"LeavingTheTargetUnjoinsReleasingNextToItJoins", &kDemo, {},
+                    "line 0 1 1 : 0_0 0_1 0_2 1_2 2_2\nline 1 0 0 : 1_0 2_1",
+                    "Aaa\nB#a\n.BA",
+                    1,
+                    "1/2",
+                    "75%",
+                    {},
+                    1},
+        GestureCase{"UnreachableTargetStopsTheExtension",
+                    &kWall,
+                    {},
+                    "0_0 2_0",
+                    "line 0 1 0 : 0_0 2_0",
+                    "line 0 1 0 : 0_0 2_0",
+                    "A..\n#..\nA..",
+                    0,
+                    "0/1",
+                    "0%",
+                    {},
+                    0},
+        GestureCase{"LeavingTheTargetUnjoinsReleasingNextToItJoins",
+                    &kDemo,
+                    {},
                     "0_0 0_1 0_2 1_2 2_2 1_2",
                     "line 0 1 0 : 0_0 0_1 0_2 1_2 2_2\nline 1 0 0 : 1_0 2_1",
-                    "line 0 1 1 : 0_0 0_1 0_2 1_2 2_2\nline 1 0 0 : 1_0 2_1", "Aaa\nB#a\n.BA", 1},
-        GestureCase{"RetracingOntoTheStartRemovesEveryInteriorCell", &kDemo, {},
-                    "0_0 0_1 0_2 0_1 0_0", "line 0 1 0 : 0_0 2_2\nline 1 0 0 : 1_0 2_1",
-                    "line 0 1 0 : 0_0 2_2\nline 1 0 0 : 1_0 2_1", "A..\nB#.\n.BA", 0},
-        GestureCase{"PressOnAnEndPointRestartsTheLineFromIt", &kDemo, kDemoLine0Complete, "2_2",
+                    "line 0 1 1 : 0_0 0_1 0_2 1_2 2_2\nline 1 0 0 : 1_0 2_1",
+                    "Aaa\nB#a\n.BA",
+                    1,
+                    "1/2",
+                    "75%",
+                    {},
+                    3},
+        GestureCase{"RetracingOntoTheStartRemovesEveryInteriorCell",
+                    &kDemo,
+                    {},
+                    "0_0 0_1 0_2 0_1 0_0",
+                    "line 0 1 0 : 0_0 2_2\nline 1 0 0 : 1_0 2_1",
+                    "line 0 1 0 : 0_0 2_2\nline 1 0 0 : 1_0 2_1",
+                    "A..\nB#.\n.BA",
+                    0,
+                    "0/2",
+                    "0%",
+                    {},
+                    4},
+        GestureCase{"PressOnAnEndPointRestartsTheLineFromIt",
+                    &kDemo,
+                    kDemoLine0Complete,
+                    "2_2",
                     "line 0 1 0 : 2_2 0_0\nline 1 0 0 : 1_0 2_1",
-                    "line 0 1 0 : 2_2 0_0\nline 1 0 0 : 1_0 2_1", "A..\nB#.\n.BA", 1},
-        GestureCase{"PressOnAnIncompleteLineContinuesFromThatCell", &kRows,
-                    {"0_0 0_1 0_2 0_4", "1_0 1_4", "2_0 2_4"}, "0_1 1_1 1_2",
+                    "line 0 1 0 : 2_2 0_0\nline 1 0 0 : 1_0 2_1",
+                    "A..\nB#.\n.BA",
+                    1,
+                    "0/2",
+                    "0%",
+                    {},
+                    1},
+        GestureCase{"PressOnAnIncompleteLineContinuesFromThatCell",
+                    &kRows,
+                    {"0_0 0_1 0_2 0_4", "1_0 1_4", "2_0 2_4"},
+                    "0_1 1_1 1_2",
                     "line 0 1 0 : 0_0 0_1 1_1 1_2 0_4\nline 1 0 0 : 1_0 1_4\nline 2 0 0 : 2_0 2_4",
                     "line 0 1 0 : 0_0 0_1 1_1 1_2 0_4\nline 1 0 0 : 1_0 1_4\nline 2 0 0 : 2_0 2_4",
-                    "Aa..A\nBaa.B\nC...C", 1},
-        GestureCase{"PressNearTheStartOfACompleteLineKeepsTheFarSide", &kDemo, kDemoLine0Complete,
-                    "0_1", "line 0 1 0 : 2_2 1_2 0_2 0_1 0_0\nline 1 0 0 : 1_0 2_1",
-                    "line 0 1 1 : 2_2 1_2 0_2 0_1 0_0\nline 1 0 0 : 1_0 2_1", "Aaa\nB#a\n.BA", 0},
-        GestureCase{"PressOnTheMiddleOfACompleteLineKeepsTheStartSide", &kDemo, kDemoLine0Complete,
-                    "0_2", "line 0 1 0 : 0_0 0_1 0_2 2_2\nline 1 0 0 : 1_0 2_1",
-                    "line 0 1 0 : 0_0 0_1 0_2 2_2\nline 1 0 0 : 1_0 2_1", "Aaa\nB#.\n.BA", 1},
-        GestureCase{"PressNearTheTargetOfACompleteLineKeepsTheStartSide", &kDemo,
-                    kDemoLine0Complete, "1_2",
+                    "Aa..A\nBaa.B\nC...C",
+                    1,
+                    "0/3",
+                    "34%",
+                    {},
+                    3},
+        GestureCase{"PressNearTheStartOfACompleteLineKeepsTheFarSide",
+                    &kDemo,
+                    kDemoLine0Complete,
+                    "0_1",
+                    "line 0 1 0 : 2_2 1_2 0_2 0_1 0_0\nline 1 0 0 : 1_0 2_1",
+                    "line 0 1 1 : 2_2 1_2 0_2 0_1 0_0\nline 1 0 0 : 1_0 2_1",
+                    "Aaa\nB#a\n.BA",
+                    0,
+                    "1/2",
+                    "75%",
+                    {},
+                    1},
+        GestureCase{"PressOnTheMiddleOfACompleteLineKeepsTheStartSide",
+                    &kDemo,
+                    kDemoLine0Complete,
+                    "0_2",
+                    "line 0 1 0 : 0_0 0_1 0_2 2_2\nline 1 0 0 : 1_0 2_1",
+                    "line 0 1 0 : 0_0 0_1 0_2 2_2\nline 1 0 0 : 1_0 2_1",
+                    "Aaa\nB#.\n.BA",
+                    1,
+                    "0/2",
+                    "50%",
+                    {},
+                    1},
+        GestureCase{"PressNearTheTargetOfACompleteLineKeepsTheStartSide",
+                    &kDemo,
+                    kDemoLine0Complete,
+                    "1_2",
                     "line 0 1 0 : 0_0 0_1 0_2 1_2 2_2\nline 1 0 0 : 1_0 2_1",
-                    "line 0 1 1 : 0_0 0_1 0_2 1_2 2_2\nline 1 0 0 : 1_0 2_1", "Aaa\nB#a\n.BA", 0},
-        GestureCase{"CutNearTheStartOfACompleteLineReorientsIt", &kCross, kCrossLine0Complete,
+                    "line 0 1 1 : 0_0 0_1 0_2 1_2 2_2\nline 1 0 0 : 1_0 2_1",
+                    "Aaa\nB#a\n.BA",
+                    0,
+                    "1/2",
+                    "75%",
+                    {},
+                    1},
+        GestureCase{"CutNearTheStartOfACompleteLineReorientsIt",
+                    &kCross,
+                    kCrossLine0Complete,
                     "1_0 1_1 1_2 1_3",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 1_1 1_2 1_3 1_4",
                     "line 0 1 0 : 4_2 3_2 2_2 0_2\nline 1 1 1 : 1_0 1_1 1_2 1_3 1_4",
-                    "..A..\nBbbbB\n..a..\n..a..\n..A..", 1},
-        GestureCase{"CutThroughTheMiddleOfACompleteLineTakesTheTargetSide", &kCross,
-                    kCrossLine0Complete, "1_0 2_0 2_1 2_2 2_3 1_3",
+                    "..A..\nBbbbB\n..a..\n..a..\n..A..",
+                    1,
+                    "1/2",
+                    "100%",
+                    {},
+                    3},
+        GestureCase{"CutThroughTheMiddleOfACompleteLineTakesTheTargetSide",
+                    &kCross,
+                    kCrossLine0Complete,
+                    "1_0 2_0 2_1 2_2 2_3 1_3",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 2_0 2_1 2_2 2_3 1_3 1_4",
                     "line 0 1 0 : 0_2 1_2 4_2\nline 1 1 1 : 1_0 2_0 2_1 2_2 2_3 1_3 1_4",
-                    "..A..\nB.abB\nbbbb.\n.....\n..A..", 1},
-        GestureCase{"BackingOffRestoresTheCut", &kCross, kCrossLine0Complete, "1_0 1_1 1_2 1_1",
+                    "..A..\nB.abB\nbbbb.\n.....\n..A..",
+                    1,
+                    "1/2",
+                    "120%",
+                    {},
+                    5},
+        GestureCase{"BackingOffRestoresTheCut",
+                    &kCross,
+                    kCrossLine0Complete,
+                    "1_0 1_1 1_2 1_1",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 1_1 1_4",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 1_1 1_4",
-                    "..A..\nBba.B\n..a..\n..a..\n..A..", 1},
-        GestureCase{"CutOfAnIncompleteLineRunsToItsHead", &kCross, {"0_2 1_2 2_2 4_2", "1_0 1_4"},
+                    "..A..\nBba.B\n..a..\n..a..\n..A..",
+                    1,
+                    "1/2",
+                    "80%",
+                    {},
+                    3},
+        GestureCase{"CutOfAnIncompleteLineRunsToItsHead",
+                    &kCross,
+                    {"0_2 1_2 2_2 4_2", "1_0 1_4"},
                     "1_0 1_1 1_2 1_3",
                     "line 0 1 0 : 0_2 1_2 2_2 4_2\nline 1 1 0 : 1_0 1_1 1_2 1_3 1_4",
                     "line 0 0 0 : 0_2 4_2\nline 1 1 1 : 1_0 1_1 1_2 1_3 1_4",
-                    "..A..\nBbbbB\n.....\n.....\n..A..", 1},
-        GestureCase{"CutAlongSeveralCellsKeepsTheLongerEnd", &kCross, kCrossLine0Complete,
+                    "..A..\nBbbbB\n.....\n.....\n..A..",
+                    1,
+                    "1/2",
+                    "60%",
+                    {},
+                    3},
+        GestureCase{"CutAlongSeveralCellsKeepsTheLongerEnd",
+                    &kCross,
+                    kCrossLine0Complete,
                     "1_0 1_1 1_2 2_2 2_3",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 1_1 1_2 2_2 2_3 1_4",
                     "line 0 1 0 : 4_2 3_2 0_2\nline 1 1 0 : 1_0 1_1 1_2 2_2 2_3 1_4",
-                    "..A..\nBbb.B\n..bb.\n..a..\n..A..", 1}),
+                    "..A..\nBbb.B\n..bb.\n..a..\n..A..",
+                    1,
+                    "0/2",
+                    "100%",
+                    {},
+                    4}),
     [](const testing::TestParamInfo<GestureCase>& param) { return std::string(param.param.name); });
+
+// A cut at an end point leaves the line as it was; only retracing onto the start (keeping the
+// start cell) clears the interior.
+TEST(GameGridInput, CutsAtAnEndPointNeverRemoveIt) {
+    const std::vector<std::string> saved{"0_0 0_1 0_2 0_3 0_4", "1_0 1_1 1_2 1_4", "2_0 2_4"};
+    for (size_t line = 0; line < saved.size(); ++line) {
+        for (bool front : {true, false}) {
+            for (bool clearAlso : {true, false}) {
+                BoardHarness h;
+                h.Load(kRows, SaveWith(saved));
+                std::string before = h.Lines();
+                const auto& placed = h.Grid().PlacedLines()[line];
+                GameGrid::LineCellRef end =
+                    front ? placed.lineSegments.front() : placed.lineSegments.back();
+                h.Grid().ClearUnconnectedOrShortestPath(end, clearAlso);
+                std::string what = std::to_string(line) + (front ? " front" : " back") +
+                                   (clearAlso ? " clear" : " keep");
+                ASSERT_GE(placed.Count(), 2) << what;
+                EXPECT_TRUE(placed.lineSegments.front()->isEnd && placed.lineSegments.back()->isEnd)
+                    << what;
+                if (front && !clearAlso) {
+                    // The joined line keeps its longer side: all of it, turned round.
+                    EXPECT_EQ(GameGrid::PrintPlacedLine(placed), line == 0
+                                                                     ? "0_4, 0_3, 0_2, 0_1, 0_0"
+                                                                 : line == 1 ? "1_0, 1_4"
+                                                                             : "2_0, 2_4")
+                        << what;
+                } else {
+                    EXPECT_EQ(h.Lines(), before) << what;
+                }
+                EXPECT_EQ(h.CheckLines(), "") << what;
+            }
+        }
+    }
+}
 
 TEST(GameGridInput, MovesCountCommittedChangesOfAnotherLine) {
     BoardHarness h;
@@ -166,7 +348,7 @@ TEST(GameGridInput, MovesCountCommittedChangesOfAnotherLine) {
     h.Reenter();
     h.Path("1_0 2_0 2_1");
     EXPECT_EQ(h.Moves(), "3");  // Unchanged path: nothing committed.
-    h.Path("2_1");  // Clears line 1 back to its end points.
+    h.Path("2_1");              // Clears line 1 back to its end points.
     EXPECT_EQ(h.Moves(), "4");
 }
 
@@ -235,22 +417,33 @@ TEST(GameGridInput, PressOffTheBoardThenDragOntoAnEndPointPicksThatLineUp) {
     EXPECT_EQ(h.Moves(), "1");
 }
 
+// The marker lands under the finger whether it is a child of the container or, as on the game
+// screen, its sibling under a board area that is moved and scaled on its own.
 TEST(GameGridInput, CursorFollowsTheFingerInTheLineColour) {
-    Testing::BoardHarnessOptions options;
-    options.lineColors = {{1, 0, 0, 1}, {0, 0, 1, 1}};
-    BoardHarness h(options);
-    h.Load(kDemo);
-    h.Press(1, 0);
-    ASSERT_TRUE(h.CursorShown());
-    EXPECT_EQ(h.Cursor().color, (Engine::Color{0, 0, 1, 0.5f}));
-    Engine::Vector2 target = h.Grid().CellCenterOnScreen({2, 0});
-    h.Drag(2, 0);
-    Engine::RectTransform& t = h.Cursor().Transform();
-    Engine::Vector2 shown = Engine::RectTransformUtility::LocalPointToScreenPoint(t, {0, 0});
-    EXPECT_NEAR(shown.x, target.x, 0.01);
-    EXPECT_NEAR(shown.y, target.y, 0.01);
-    h.Release(2, 0);
-    EXPECT_FALSE(h.CursorShown());
+    for (bool beside : {false, true}) {
+        Testing::BoardHarnessOptions options;
+        options.lineColors = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+        options.cursorBesideContainer = beside;
+        options.containerPivot = {0.3f, 0.6f};
+        options.containerPosition = {-40, 25};
+        options.containerScale = 0.8f;
+        BoardHarness h(options);
+        h.Load(kDemo);
+        h.Press(1, 0);
+        ASSERT_TRUE(h.CursorShown()) << beside;
+        EXPECT_EQ(h.Cursor().color, (Engine::Color{0, 0, 1, 0.5f})) << beside;
+        for (CellPos cell : {CellPos(1, 0), CellPos(2, 0)}) {
+            Engine::Vector2 target = h.Grid().CellCenterOnScreen(cell);
+            h.Drag(cell.row, cell.col);
+            // The marker's pivot, the origin of its local space.
+            Engine::Vector2 shown =
+                Engine::RectTransformUtility::LocalPointToScreenPoint(h.Cursor().Transform(), {});
+            EXPECT_NEAR(shown.x, target.x, 0.01) << beside << " " << cell.ToString();
+            EXPECT_NEAR(shown.y, target.y, 0.01) << beside << " " << cell.ToString();
+        }
+        h.Release(2, 0);
+        EXPECT_FALSE(h.CursorShown()) << beside;
+    }
 }
 
 TEST(GameGridInput, TilePlacedPlaysWhenTheActiveLineChanges) {
@@ -337,6 +530,21 @@ TEST(GameGridInput, CompletingReleaseReportsOnceAfterTheRedrawAndAgainLater) {
     // A change that uncovers a cell does not.
     h.Path("0_0 1_0 2_0 2_1 2_2");
     EXPECT_TRUE(h.TakeCompletedEvents().empty());
+}
+
+TEST(GameGridInput, PointerEventsReachTheBoardThroughTheEventSystem) {
+    BoardHarness h;
+    h.Load(kDemo);
+    // The board's area takes the presses; the cells' images let them through.
+    h.Grid().GetGameObject()->AddComponent<Engine::Image>();
+    auto* events =
+        h.World().scene().CreateObject("EventSystem")->AddComponent<Engine::EventSystem>();
+    events->ProcessEvent(Engine::InputEvent::Down(2, h.Grid().CellCenterOnScreen({1, 0})));
+    events->ProcessEvent(Engine::InputEvent::Move(2, h.Grid().CellCenterOnScreen({2, 0})));
+    events->ProcessEvent(Engine::InputEvent::Up(2, h.Grid().CellCenterOnScreen({2, 0})));
+    EXPECT_EQ(h.Lines(), "line 0 0 0 : 0_0 2_2\nline 1 1 1 : 1_0 2_0 2_1");
+    EXPECT_EQ(h.Moves(), "1");
+    EXPECT_EQ(h.CheckLines(), "");
 }
 
 }  // namespace

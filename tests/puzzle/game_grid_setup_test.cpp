@@ -4,8 +4,8 @@
 
 #include "common/board_harness.h"
 #include "engine/game_object.h"
-#include "engine/log.h"
 #include "engine/input/rect_transform_utility.h"
+#include "engine/log.h"
 #include "puzzle/grid_cell.h"
 
 namespace {
@@ -20,8 +20,8 @@ using Testing::ParsePath;
 
 // Line 0 runs along the top row and down the right column, line 1 from the middle row's left to
 // the bottom middle cell.
-const std::string kDemo = MakeLevelText("demo_3x3", {"...", ".#.", "..."},
-                                        {"0_0 0_1 0_2 1_2 2_2", "1_0 2_0 2_1"});
+const std::string kDemo =
+    MakeLevelText("demo_3x3", {"...", ".#.", "..."}, {"0_0 0_1 0_2 1_2 2_2", "1_0 2_0 2_1"});
 
 LevelSaveData SaveWith(const std::vector<std::string>& paths, std::vector<int32_t> hints = {}) {
     LevelSaveData save;
@@ -44,7 +44,8 @@ TEST(GameGridSetup, LevelNeverPlayedShowsBareEndPointsAndZeroCounters) {
     EXPECT_FALSE(h.UndoInteractable());
     EXPECT_EQ(h.Grid().TotalBlankCells(), 4);
     ASSERT_TRUE(h.Save().placedLineSegments);
-    EXPECT_EQ(*h.Save().placedLineSegments, (LinePaths{ParsePath("0_0 2_2"), ParsePath("1_0 2_1")}));
+    EXPECT_EQ(*h.Save().placedLineSegments,
+              (LinePaths{ParsePath("0_0 2_2"), ParsePath("1_0 2_1")}));
 }
 
 TEST(GameGridSetup, RestoresSavedLinesInEitherDirectionAndRecomputesJoins) {
@@ -86,7 +87,8 @@ TEST(GameGridSetup, MovesAndUndoFromTheRecordAndTheLevel) {
 
 TEST(GameGridSetup, HintMarksOnExactlyTheHintedLines) {
     BoardHarness h;
-    h.Load(MakeLevelText("three", {"...", "...", "..."}, {"0_0 0_1 0_2", "1_0 1_1 1_2", "2_0 2_1 2_2"}),
+    h.Load(MakeLevelText("three", {"...", "...", "..."},
+                         {"0_0 0_1 0_2", "1_0 1_1 1_2", "2_0 2_1 2_2"}),
            SaveWith({"0_0 0_2", "1_0 1_2", "2_0 2_2"}, {2, 0}));
     auto hinted = [&](int r, int c) {
         return h.Grid().Grid()[r][c].gridCell->hint->IsActiveAndEnabled();
@@ -104,9 +106,9 @@ TEST(GameGridSetup, FillRoundsUpExceptAboveNinetyNine) {
         int32_t shown;
     };
     const Case cases[] = {
-        {982, 1000, 99}, {995, 1000, 99}, {3, 1000, 1},  {1000, 1000, 100}, {0, 7, 0},
-        {11, 20, 55},    {3, 5, 60},      {1, 3, 34},    {2, 3, 67},        {99, 100, 99},
-        {199, 200, 99},  {991, 1000, 99}, {0, 0, 100},   {1, 1, 100},       {12, 10, 120},
+        {982, 1000, 99}, {995, 1000, 99}, {3, 1000, 1}, {1000, 1000, 100}, {0, 7, 0},
+        {11, 20, 55},    {3, 5, 60},      {1, 3, 34},   {2, 3, 67},        {99, 100, 99},
+        {199, 200, 99},  {991, 1000, 99}, {0, 0, 100},  {1, 1, 100},       {12, 10, 120},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GameGrid::FillPercent(c.covered, c.total), c.shown)
@@ -159,8 +161,9 @@ TEST(GameGridSetup, GetCellPosInvertsThePlacement) {
                 Engine::RectTransform& t = h.Grid().Grid()[r][c].gridCell->RectT();
                 Engine::Rect rect = t.GetRect();
                 float inset = 0.01f * rect.width;
-                for (Engine::Vector2 p : {rect.center(), Engine::Vector2{rect.x + inset, rect.y + inset},
-                                          Engine::Vector2{rect.xMax() - inset, rect.yMax() - inset}}) {
+                for (Engine::Vector2 p :
+                     {rect.center(), Engine::Vector2{rect.x + inset, rect.y + inset},
+                      Engine::Vector2{rect.xMax() - inset, rect.yMax() - inset}}) {
                     Engine::Vector2 screen =
                         Engine::RectTransformUtility::LocalPointToScreenPoint(t, p);
                     auto found = h.Grid().GetCellPos(screen);
@@ -202,8 +205,8 @@ TEST(GameGridSetup, ReusesPooledCellsAcrossLevels) {
     EXPECT_EQ(shown, 9);
 }
 
-// Records that do not fit the level are dropped with an error; the board starts from the end
-// points and keeps the record's hints and moves.
+// Records that do not fit the level are dropped with an error; the level starts fresh: bare end
+// points, no hints or hint marks, no moves, no undo step.
 TEST(GameGridSetup, SavedPathsThatDoNotFitTheLevelAreDiscarded) {
     struct Case {
         const char* what;
@@ -228,25 +231,66 @@ TEST(GameGridSetup, SavedPathsThatDoNotFitTheLevelAreDiscarded) {
         BoardHarness h;
         LevelSaveData save = SaveWith(c.paths, {1});
         save.numMoves = 3;
+        h.Load(kDemo);
+        h.Level().undoPlacedLineSegments = LinePaths{ParsePath("0_0 2_2"), ParsePath("1_0 2_1")};
         h.Load(kDemo, save);
         EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1) << c.what;
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "the saved lines do not fit")) << c.what;
         EXPECT_EQ(h.Lines(), "line 0 0 0 : 0_0 2_2\nline 1 0 0 : 1_0 2_1") << c.what;
-        EXPECT_EQ(*h.Save().placedLineSegments, (LinePaths{ParsePath("0_0 2_2"), ParsePath("1_0 2_1")}))
+        EXPECT_EQ(*h.Save().placedLineSegments,
+                  (LinePaths{ParsePath("0_0 2_2"), ParsePath("1_0 2_1")}))
             << c.what;
-        EXPECT_EQ(h.Save().hintLineIndices, std::vector<int32_t>{1}) << c.what;
-        EXPECT_EQ(h.Moves(), "3") << c.what;
+        EXPECT_TRUE(h.Save().hintLineIndices.empty()) << c.what;
+        EXPECT_EQ(h.Moves(), "0") << c.what;
+        EXPECT_EQ(h.Save().numMoves, 0) << c.what;
+        EXPECT_FALSE(h.UndoInteractable()) << c.what;
+        EXPECT_FALSE(h.Level().undoPlacedLineSegments) << c.what;
+        EXPECT_EQ(h.CellImages(1, 0).find("hint"), std::string::npos) << c.what;
+        // A reset afterwards lays no hint line and charges nothing.
+        h.Grid().ResetBoard();
+        EXPECT_EQ(h.Lines(), "line 0 0 0 : 0_0 2_2\nline 1 0 0 : 1_0 2_1") << c.what;
+        EXPECT_EQ(h.Moves(), "0") << c.what;
     }
 }
 
-TEST(GameGridSetup, HintIndicesOutsideTheLevelAreLoggedAndSkipped) {
+TEST(GameGridSetup, HintIndicesOutsideTheLevelAreLoggedAndDropped) {
     Engine::CapturingLog log;
     BoardHarness h;
     h.Load(kDemo, SaveWith({"0_0 2_2", "1_0 2_1"}, {5, -1, 1}));
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 2);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "the saved hint line 5"));
+    EXPECT_EQ(h.Save().hintLineIndices, std::vector<int32_t>{1});
     h.Grid().ResetBoard();
     EXPECT_EQ(h.Lines(), "line 0 0 0 : 0_0 2_2\nline 1 1 1 : 1_0 2_0 2_1");
-    EXPECT_EQ(h.Moves(), "3");
+    EXPECT_EQ(h.Moves(), "1");
+}
+
+// A cell template the board cannot use stops the setup with an error and leaves an empty board
+// that ignores input.
+TEST(GameGridSetup, UnusableCellTemplateLeavesAnEmptyBoard) {
+    struct Case {
+        const char* what;
+        Engine::Template cellTemplate;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no object", [] { return std::unique_ptr<Engine::GameObject>(); }, "builds no object"},
+        {"no size", Tavik::Lintra::GridCell::MakeTemplate(0), "has no size"},
+    };
+    for (const Case& c : cases) {
+        Engine::CapturingLog log;
+        BoardHarness h;
+        h.Grid().gridCellTemplate = c.cellTemplate;
+        h.Load(kDemo);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, c.error)) << c.what;
+        EXPECT_TRUE(h.Grid().Grid().empty()) << c.what;
+        EXPECT_TRUE(h.Grid().PlacedLines().empty()) << c.what;
+        h.PressAt({540, 960});
+        h.ReleaseAt({540, 960});
+        h.Grid().ShowHint();
+        EXPECT_EQ(h.Save().numMoves, 0) << c.what;
+        EXPECT_FALSE(h.Grid().IsPointerActive()) << c.what;
+    }
 }
 
 TEST(GameGridSetup, UnreadableLevelLeavesAnEmptyBoardThatIgnoresInput) {

@@ -58,7 +58,7 @@ struct GameManagerOptions {
 };
 
 // The catalogue: one bundle with "pack_a" (4 levels, open), "pack_stars" (2 levels, 10 stars
-// to open) and "pack_empty" (no level files).
+// to open) and "pack_empty" (no level files). One harness at a time: its managers are singletons.
 class GameManagerHarness {
 public:
     explicit GameManagerHarness(GameManagerOptions options = {}) {
@@ -152,10 +152,9 @@ public:
 private:
     void CountEvent(const char* eventId, int& counter) {
         bus->RegisterEventHandler(
-            eventId, Tavik::EventHandler::FromFunction(
-                         &counter, [&counter](const std::string&, const Tavik::EventData&) {
-                             ++counter;
-                         }));
+            eventId,
+            Tavik::EventHandler::FromFunction(
+                &counter, [&counter](const std::string&, const Tavik::EventData&) { ++counter; }));
     }
     void BuildBoard(Engine::GameObject* canvas) {
         Engine::GameObject* board = canvas->CreateChild("Board");

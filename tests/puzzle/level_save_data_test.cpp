@@ -10,15 +10,36 @@ namespace {
 
 LevelSaveData HalfPlayed() {
     LevelSaveData data;
-    data.placedLineSegments = LinePaths{{{0, 0}, {0, 1}, {1, 1}}, {{2, 0}, {2, 2}}, {{3, 2}, {3, 3}}};
+    data.placedLineSegments =
+        LinePaths{{{0, 0}, {0, 1}, {1, 1}}, {{2, 0}, {2, 2}}, {{3, 2}, {3, 3}}};
     data.hintLineIndices = {2, 0};
     data.numMoves = 2;
     return data;
 }
 
 TEST(LevelSaveData, SavesTheRecordsFirstThreeMembersInFileOrder) {
-    EXPECT_EQ(Utilities::ConvertToJsonString(HalfPlayed().Save()),
-              R"({"placed_line_segments":[[0,0,0,1,1,1],[2,0,2,2],[3,2,3,3]],"num_moves":2,"hints":[2,0]})");
+    LevelSaveData noPaths;
+    noPaths.placedLineSegments.emplace();
+    const std::pair<LevelSaveData, const char*> cases[] = {
+        {HalfPlayed(),
+         R"({"placed_line_segments":[[0,0,0,1,1,1],[2,0,2,2],[3,2,3,3]],"num_moves":2,"hints":[2,0]})"},
+        {LevelSaveData(), R"({"placed_line_segments":[],"num_moves":0,"hints":[]})"},
+        {noPaths, R"({"placed_line_segments":[],"num_moves":0,"hints":[]})"},
+    };
+    for (const auto& [data, expected] : cases) {
+        EXPECT_EQ(Utilities::ConvertToJsonString(data.Save()), expected);
+    }
+}
+
+TEST(LevelSaveData, AbsentOrEmptyPathListReadsAsANewRecord) {
+    for (const char* text :
+         {R"({"num_moves":1})", R"({"placed_line_segments":[],"num_moves":1})"}) {
+        std::optional<LevelSaveData> data =
+            LevelSaveData::FromSave(*Utilities::ParseJsonString(text));
+        ASSERT_TRUE(data) << text;
+        EXPECT_FALSE(data->placedLineSegments) << text;
+        EXPECT_EQ(data->numMoves, 1) << text;
+    }
 }
 
 TEST(LevelSaveData, ReadsBackIntoTheSameRecord) {

@@ -24,7 +24,9 @@ struct Shape {
 };
 
 // Distance from the nearest edge along each axis, for outlines that are symmetric both ways.
-int32_t EdgeDistance(int32_t index, int32_t size) { return std::min(index, size - 1 - index); }
+int32_t EdgeDistance(int32_t index, int32_t size) {
+    return std::min(index, size - 1 - index);
+}
 
 const std::vector<Shape>& Shapes() {
     static const std::vector<Shape> shapes = {
@@ -44,13 +46,6 @@ const std::vector<Shape>& Shapes() {
         {"ring", 7,
          [](int32_t r, int32_t c, int32_t rows, int32_t cols) {
              return EdgeDistance(r, rows) >= rows / 3 && EdgeDistance(c, cols) >= cols / 3;
-         }},
-        // A diamond touching the middle of each side.
-        {"diamond", 7,
-         [](int32_t r, int32_t c, int32_t rows, int32_t cols) {
-             double dr = std::abs(2.0 * r - (rows - 1)) / rows;
-             double dc = std::abs(2.0 * c - (cols - 1)) / cols;
-             return dr + dc > 1.05;
          }},
         // Two facing notches in the middle of the left and right sides.
         {"bowtie", 7,
@@ -147,7 +142,8 @@ bool PlaceBlocks(std::vector<int32_t>& cells, int32_t rows, int32_t cols, int32_
         int32_t r = cell / cols;
         int32_t c = cell % cols;
         for (auto [nr, nc] : {std::pair{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}}) {
-            if (nr >= 0 && nr < rows && nc >= 0 && nc < cols && cells[nr * cols + nc] == kOpenCell) {
+            if (nr >= 0 && nr < rows && nc >= 0 && nc < cols &&
+                cells[nr * cols + nc] == kOpenCell) {
                 return false;
             }
         }

@@ -33,8 +33,9 @@ LevelProblem ProblemOf(const std::vector<int32_t>& cells, const GenerateOptions&
     problem.cols = options.cols;
     problem.cells = cells;
     for (const CellPath& path : paths) {
-        problem.endPoints.emplace_back(CellPos(path.front() / options.cols, path.front() % options.cols),
-                                       CellPos(path.back() / options.cols, path.back() % options.cols));
+        problem.endPoints.emplace_back(
+            CellPos(path.front() / options.cols, path.front() % options.cols),
+            CellPos(path.back() / options.cols, path.back() % options.cols));
     }
     return problem;
 }
@@ -93,7 +94,7 @@ std::optional<GeneratedLevel> TryCandidate(const std::vector<int32_t>& outline,
         return std::nullopt;
     }
     auto openCells = static_cast<int32_t>(std::count(cells.begin(), cells.end(), 0));
-    CoverGoal goal{TargetLines(openCells, options, random), options.minLine, options.maxLines};
+    CoverGoal goal{TargetLines(openCells, options, random), options.minLine};
     PathCover cover(cells, options.rows, options.cols);
     auto paths = cover.Make(goal, random);
     if (!paths) {
@@ -189,7 +190,8 @@ std::optional<std::vector<GeneratedLevel>> GenerateLevels(const GenerateOptions&
         }
         if (!level) {
             error = "no level with one solution found in " +
-                    std::to_string(options.attemptsPerLevel) + " attempts; try fewer blocks, "
+                    std::to_string(options.attemptsPerLevel) +
+                    " attempts; try fewer blocks, "
                     "another shape or a shorter --min-line";
             return std::nullopt;
         }
@@ -204,8 +206,8 @@ std::optional<std::vector<GeneratedLevel>> GenerateLevels(const GenerateOptions&
                      });
     for (size_t i = 0; i < levels.size(); ++i) {
         std::string number = std::to_string(i + 1);
-        levels[i].id = options.idPrefix + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') +
-                       number;
+        levels[i].id =
+            options.idPrefix + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') + number;
     }
     return levels;
 }

@@ -20,7 +20,7 @@ using Tavik::Lintra::LinePaths;
 struct LevelProblem {
     int32_t rows = 0;
     int32_t cols = 0;
-    std::vector<int32_t> cells;                         // row-major cell values
+    std::vector<int32_t> cells;                          // row-major cell values
     std::vector<std::pair<CellPos, CellPos>> endPoints;  // per line: first and last path cell
 
     int32_t Index(int32_t row, int32_t col) const { return row * cols + col; }

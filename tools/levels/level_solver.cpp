@@ -28,7 +28,7 @@ struct Edge {
 };
 
 class LevelEncoder {
-public:
+  public:
     LevelEncoder(const LevelProblem& problem, bool allowSelfTouch);
 
     SatSolver& Solver() { return sat; }
@@ -39,25 +39,26 @@ public:
     int32_t OpenEdgeCount() const;
     // The model's line paths; false (with loop cuts added) when the model holds closed loops.
     bool ReadModel(LinePaths& paths, int32_t& loopCuts);
-    // Rules out the solution read last: any other solution lacks one of its edges.
-    void BlockLastSolution();
+    // Rules out a solution: any other solution lacks one of its edges (all have equally many).
+    void BlockSolution(const LinePaths& paths);
 
-private:
+  private:
     void IndexCells();
     void AddColourClauses();
     void AddEdgeClauses(bool allowSelfTouch);
     void AddDegreeClauses();
     void AddSquareClauses();
     int32_t EdgeBetween(int32_t cell, int32_t other) const;
+    int32_t NextCell(const std::vector<char>& on, int32_t cell, int32_t previous) const;
+    void CutLoops(const std::vector<char>& on, std::vector<char>& visited, int32_t& loopCuts);
 
     const LevelProblem& problem;
-    std::vector<int32_t> openId;    // grid index -> open cell id, or -1
-    std::vector<int32_t> gridOf;    // open cell id -> grid index
-    std::vector<int32_t> lineEnd;   // open cell id -> line it ends, or -1
+    std::vector<int32_t> openId;                   // grid index -> open cell id, or -1
+    std::vector<int32_t> gridOf;                   // open cell id -> grid index
+    std::vector<int32_t> lineEnd;                  // open cell id -> line it ends, or -1
     std::vector<std::array<int32_t, 4>> incident;  // open cell id -> edge per direction, or -1
     std::vector<Edge> edges;
     std::vector<Var> colourVars;  // open cell id * colourBits + bit
-    std::vector<int32_t> lastEdges;
     std::vector<Lit> givens;
     int32_t colourBits = 0;
     SatSolver sat;
@@ -219,25 +220,26 @@ int32_t LevelEncoder::EdgeBetween(int32_t cell, int32_t other) const {
     return -1;
 }
 
+// The neighbour of `cell` joined to it by an edge that is on, other than `previous`; -1 if none.
+int32_t LevelEncoder::NextCell(const std::vector<char>& on, int32_t cell, int32_t previous) const {
+    for (int32_t e : incident[cell]) {
+        if (e >= 0 && on[e]) {
+            int32_t other = edges[e].a == cell ? edges[e].b : edges[e].a;
+            if (other != previous) {
+                return other;
+            }
+        }
+    }
+    return -1;
+}
+
 bool LevelEncoder::ReadModel(LinePaths& paths, int32_t& loopCuts) {
     std::vector<char> on(edges.size());
     for (size_t e = 0; e < edges.size(); ++e) {
         on[e] = sat.ModelValue(edges[e].var) ? 1 : 0;
     }
-    auto nextCell = [&](int32_t cell, int32_t previous) {
-        for (int32_t e : incident[cell]) {
-            if (e >= 0 && on[e]) {
-                int32_t other = edges[e].a == cell ? edges[e].b : edges[e].a;
-                if (other != previous) {
-                    return other;
-                }
-            }
-        }
-        return -1;
-    };
     std::vector<char> visited(gridOf.size());
     paths.assign(problem.LineCount(), {});
-    lastEdges.clear();
     for (int32_t line = 0; line < problem.LineCount(); ++line) {
         const CellPos& start = problem.endPoints[line].first;
         int32_t previous = -1;
@@ -245,38 +247,40 @@ bool LevelEncoder::ReadModel(LinePaths& paths, int32_t& loopCuts) {
         while (cell >= 0) {
             visited[cell] = 1;
             paths[line].emplace_back(gridOf[cell] / problem.cols, gridOf[cell] % problem.cols);
-            int32_t next = nextCell(cell, previous);
-            if (next >= 0) {
-                lastEdges.push_back(EdgeBetween(cell, next));
-            }
+            int32_t next = NextCell(on, cell, previous);
             previous = cell;
             cell = next;
         }
+        // Edges force equal line numbers, so a walk from an end point can only stop at its twin.
         if (!(paths[line].back() == problem.endPoints[line].second)) {
             throw std::logic_error("a model's line does not end at its own end point");
         }
     }
-    bool whole = true;
+    int32_t cutsBefore = loopCuts;
+    CutLoops(on, visited, loopCuts);
+    return loopCuts == cutsBefore;
+}
+
+// Cells no line reached lie on closed loops (each has two edges on); each loop gets a clause.
+void LevelEncoder::CutLoops(const std::vector<char>& on, std::vector<char>& visited,
+                            int32_t& loopCuts) {
     for (int32_t seed = 0; seed < static_cast<int32_t>(gridOf.size()); ++seed) {
         if (visited[seed]) {
             continue;
         }
-        // Every cell has two edges here, so walking one way comes back to the seed.
         std::vector<Lit> cut;
         int32_t previous = -1;
         int32_t cell = seed;
         do {
             visited[cell] = 1;
-            int32_t next = nextCell(cell, previous);
+            int32_t next = NextCell(on, cell, previous);
             cut.push_back(SatSolver::NegLit(edges[EdgeBetween(cell, next)].var));
             previous = cell;
             cell = next;
         } while (cell != seed);
         sat.AddClause(cut);
         ++loopCuts;
-        whole = false;
     }
-    return whole;
 }
 
 int32_t LevelEncoder::OpenEdgeCount() const {
@@ -287,33 +291,21 @@ int32_t LevelEncoder::OpenEdgeCount() const {
     return open;
 }
 
-void LevelEncoder::BlockLastSolution() {
+void LevelEncoder::BlockSolution(const LinePaths& paths) {
     std::vector<Lit> clause;
-    for (int32_t e : lastEdges) {
-        clause.push_back(SatSolver::NegLit(edges[e].var));
+    for (const auto& path : paths) {
+        for (size_t k = 1; k < path.size(); ++k) {
+            int32_t a = openId[problem.Index(path[k - 1].row, path[k - 1].col)];
+            int32_t b = openId[problem.Index(path[k].row, path[k].col)];
+            clause.push_back(SatSolver::NegLit(edges[EdgeBetween(a, b)].var));
+        }
     }
     sat.AddClause(clause);
 }
 
-}  // namespace
-
-const char* VerdictName(SolveVerdict verdict) {
-    switch (verdict) {
-        case SolveVerdict::Unique:
-            return "unique";
-        case SolveVerdict::Multiple:
-            return "multiple";
-        case SolveVerdict::None:
-            return "none";
-        case SolveVerdict::Found:
-            return "found";
-        case SolveVerdict::LimitReached:
-            return "limit reached";
-    }
-    return "none";
-}
-
-SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options) {
+// One search with one encoding. With `known`, that solution is taken as the first one found.
+SolveReport Search(const LevelProblem& problem, const SolveOptions& options,
+                   const LinePaths* known) {
     SolveReport report;
     LevelEncoder encoder(problem, options.allowSelfTouch);
     SatSolver& sat = encoder.Solver();
@@ -321,11 +313,16 @@ SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options)
         report.effort.deductionDepth = sat.RootDepth();
         report.effort.openAfterDeduction = encoder.OpenEdgeCount();
     }
+    if (known) {
+        report.solution = *known;
+        encoder.BlockSolution(*known);
+    }
     while (true) {
         SatSolver::Limits limits;
         limits.shouldStop = options.shouldStop;
         if (options.maxConflicts >= 0) {
-            limits.maxConflicts = std::max<int64_t>(0, options.maxConflicts - sat.GetStats().conflicts);
+            limits.maxConflicts =
+                std::max<int64_t>(0, options.maxConflicts - sat.GetStats().conflicts);
         }
         SatSolver::Result result = sat.Solve(limits);
         if (result == SatSolver::Result::Unknown) {
@@ -350,11 +347,55 @@ SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options)
             report.verdict = SolveVerdict::Found;
             break;
         }
-        encoder.BlockLastSolution();
+        encoder.BlockSolution(*report.solution);
     }
     report.effort.decisions = sat.GetStats().decisions;
     report.effort.conflicts = sat.GetStats().conflicts;
     report.effort.propagations = sat.GetStats().propagations;
+    return report;
+}
+
+}  // namespace
+
+const char* VerdictName(SolveVerdict verdict) {
+    switch (verdict) {
+        case SolveVerdict::Unique:
+            return "unique";
+        case SolveVerdict::Multiple:
+            return "multiple";
+        case SolveVerdict::None:
+            return "none";
+        case SolveVerdict::Found:
+            return "found";
+        case SolveVerdict::LimitReached:
+            return "limit reached";
+    }
+    return "none";
+}
+
+SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options) {
+    if (!options.allowSelfTouch) {
+        return Search(problem, options, nullptr);
+    }
+    // A solution in which no line runs beside itself counts under the plain rules too, and the
+    // stricter encoding finds one far sooner; the plain encoding then only looks for another.
+    SolveOptions strict = options;
+    strict.allowSelfTouch = false;
+    strict.proveUnique = false;
+    SolveReport first = Search(problem, strict, nullptr);
+    if (first.verdict == SolveVerdict::LimitReached ||
+        (first.verdict == SolveVerdict::Found && !options.proveUnique)) {
+        return first;
+    }
+    SolveOptions plain = options;
+    if (plain.maxConflicts >= 0) {
+        plain.maxConflicts = std::max<int64_t>(0, plain.maxConflicts - first.effort.conflicts);
+    }
+    SolveReport report = Search(problem, plain, first.solution ? &*first.solution : nullptr);
+    report.effort.decisions += first.effort.decisions;
+    report.effort.conflicts += first.effort.conflicts;
+    report.effort.propagations += first.effort.propagations;
+    report.effort.loopCuts += first.effort.loopCuts;
     return report;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 
@@ -127,15 +128,15 @@ int Solve(const ToolArguments& args, std::ostream& out, std::ostream& err) {
     SolveReport report = SolveLevel(*problem, options);
     std::string took = Milliseconds(std::chrono::steady_clock::now() - started);
     if (report.verdict == SolveVerdict::LimitReached) {
-        out << name << ": limit reached " << (report.solution ? "after one solution" : "with no answer")
-            << " (" << took << ")\n";
+        out << name << ": limit reached "
+            << (report.solution ? "after one solution" : "with no answer") << " (" << took << ")\n";
     } else {
         out << name << ": " << VerdictName(report.verdict) << " (" << took << ")\n";
     }
     if (report.solution && args.Value("out")) {
-        std::string text = FormatLevelFile(loaded.level->Id().value_or(fs::path(name).stem().string()),
-                                           problem->rows, problem->cols, CellRows(*problem),
-                                           *report.solution);
+        std::string text =
+            FormatLevelFile(loaded.level->Id().value_or(fs::path(name).stem().string()),
+                            problem->rows, problem->cols, CellRows(*problem), *report.solution);
         if (!Engine::WriteWholeFileAtomic(*args.Value("out"), text, &error)) {
             err << "orbelle-levels solve: " << error << "\n";
             return kExitUsage;
@@ -174,9 +175,9 @@ bool ReadGenerateOptions(const ToolArguments& args, GenerateOptions& options, st
     options.maxLines = static_cast<int32_t>(maxLines);
     options.conflictBudget = budget;
     options.shape = args.Value("shape").value_or("rect");
-    options.idPrefix = args.Value("id-prefix").value_or(std::to_string(rows) + "x" +
-                                                         std::to_string(cols) + "-" +
-                                                         std::to_string(seed) + "-");
+    options.idPrefix = args.Value("id-prefix")
+                           .value_or(std::to_string(rows) + "x" + std::to_string(cols) + "-" +
+                                     std::to_string(seed) + "-");
     return true;
 }
 
@@ -190,7 +191,9 @@ int Generate(const ToolArguments& args, std::ostream& out, std::ostream& err) {
         return UsageError(err, "generate", error);
     }
     auto levels = GenerateLevels(options, error, [&err](int32_t done, int32_t count) {
-        err << "\rgenerated " << done << " / " << count << (done == count ? "\n" : "") << std::flush;
+        if (done % 10 == 0 || done == count) {
+            err << "generated " << done << " / " << count << "\n";
+        }
     });
     if (!levels) {
         err << "orbelle-levels generate: " << error << "\n";
@@ -202,8 +205,10 @@ int Generate(const ToolArguments& args, std::ostream& out, std::ostream& err) {
     for (size_t i = 0; i < levels->size(); ++i) {
         const GeneratedLevel& level = (*levels)[i];
         std::string number = std::to_string(i + 1);
-        fs::path file = folder / (std::string(3 - std::min<size_t>(3, number.size()), '0') + number + ".txt");
-        std::string text = FormatLevelFile(level.id, options.rows, options.cols, level.cells, level.paths);
+        fs::path file =
+            folder / (std::string(3 - std::min<size_t>(3, number.size()), '0') + number + ".txt");
+        std::string text =
+            FormatLevelFile(level.id, options.rows, options.cols, level.cells, level.paths);
         if (!Engine::WriteWholeFileAtomic(file, text, &error)) {
             err << "orbelle-levels generate: " << error << "\n";
             return kExitUsage;
@@ -235,7 +240,8 @@ int Render(const ToolArguments& args, std::ostream& out, std::ostream& err) {
         }
         return kExitOk;
     }
-    out << BoardText(*level.GridCells(), level.GridRows(), level.GridCols(), *level.LinePositions());
+    out << BoardText(*level.GridCells(), level.GridRows(), level.GridCols(),
+                     *level.LinePositions());
     return kExitOk;
 }
 
@@ -273,13 +279,20 @@ int RunLevelTool(const std::vector<std::string>& words, std::ostream& out, std::
         }
         ToolArguments args;
         std::string error;
-        if (!args.Parse({words.begin() + 1, words.end()}, candidate.valued, candidate.switches, error)) {
+        if (!args.Parse({words.begin() + 1, words.end()}, candidate.valued, candidate.switches,
+                        error)) {
             return UsageError(err, command, error);
         }
         if (command == "validate" && args.Positional().empty()) {
             return UsageError(err, command, "needs at least one FILE");
         }
-        return candidate.run(args, out, err);
+        try {
+            return candidate.run(args, out, err);
+        } catch (const std::exception& failure) {
+            // Out of memory on a giant board, or a broken invariant: a message, not a crash.
+            err << "orbelle-levels " << command << ": internal error: " << failure.what() << "\n";
+            return kExitUsage;
+        }
     }
     err << "orbelle-levels: unknown command \"" << command << "\"\n" << kUsage;
     return kExitUsage;

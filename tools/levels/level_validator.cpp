@@ -53,16 +53,14 @@ void CheckCellValues(const LevelProblem& grid, LevelCheck& check) {
     }
 }
 
-// Each line on its own: distinct end points, open cells, neighbouring steps; then shared cells.
+// Each line on its own: open cells and neighbouring steps; then cells shared with other lines.
+// (End points the level data already checked: distinct, open, never run over.)
 void CheckPaths(const LevelProblem& grid, const LinePaths& paths, std::vector<int32_t>& owner,
                 LevelCheck& check) {
     owner.assign(grid.cells.size(), -1);
     for (size_t i = 0; i < paths.size(); ++i) {
         const auto& path = paths[i];
         std::string line = "line " + std::to_string(i) + ": ";
-        if (path.front() == path.back()) {
-            check.issues.push_back({true, line + "both end points are at " + At(path.front())});
-        }
         for (size_t k = 0; k < path.size(); ++k) {
             const CellPos& p = path[k];
             int32_t value = grid.cells[grid.Index(p.row, p.col)];
@@ -88,8 +86,7 @@ void CheckPaths(const LevelProblem& grid, const LinePaths& paths, std::vector<in
     }
 }
 
-void CheckCoverage(const LevelProblem& grid, const std::vector<int32_t>& owner,
-                   LevelCheck& check) {
+void CheckCoverage(const LevelProblem& grid, const std::vector<int32_t>& owner, LevelCheck& check) {
     int uncovered = 0;
     for (int32_t r = 0; r < grid.rows; ++r) {
         for (int32_t c = 0; c < grid.cols; ++c) {

@@ -1,4 +1,5 @@
-// Growing random lines over the board, then joining the pieces that came out too short.
+// Growing random lines over the board, then reshaping them by random re-cuts ("bites": a line's
+// end takes over the neighbouring part of another line) and joins until the goal holds.
 #include "path_cover.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@ namespace {
 
 constexpr int32_t kUncovered = -1;
 constexpr int32_t kNotOpen = -2;
+// Reshaping moves allowed per open cell before an attempt is given up.
+constexpr int32_t kMovesPerCell = 40;
 
 }  // namespace
 
@@ -21,10 +24,18 @@ std::vector<int32_t> PathCover::Neighbours(int32_t cell) const {
     std::vector<int32_t> result;
     int32_t r = cell / cols;
     int32_t c = cell % cols;
-    if (r > 0) result.push_back(cell - cols);
-    if (c + 1 < cols) result.push_back(cell + 1);
-    if (r + 1 < rows) result.push_back(cell + cols);
-    if (c > 0) result.push_back(cell - 1);
+    if (r > 0) {
+        result.push_back(cell - cols);
+    }
+    if (c + 1 < cols) {
+        result.push_back(cell + 1);
+    }
+    if (r + 1 < rows) {
+        result.push_back(cell + cols);
+    }
+    if (c > 0) {
+        result.push_back(cell - 1);
+    }
     return result;
 }
 
@@ -38,26 +49,23 @@ int32_t PathCover::FreeNeighbourCount(int32_t cell) const {
 
 std::optional<std::vector<CellPath>> PathCover::Make(const CoverGoal& goal, RandomSource& random) {
     owner.assign(cells.size(), kUncovered);
-    int32_t uncovered = 0;
+    position.assign(cells.size(), 0);
     for (size_t i = 0; i < cells.size(); ++i) {
         if (cells[i] != Tavik::Lintra::kOpenCell) {
             owner[i] = kNotOpen;
-        } else {
-            ++uncovered;
         }
     }
     lines.clear();
-    if (goal.targetLines < 0) {
-        for (size_t i = 0; i < cells.size(); ++i) {
-            if (owner[i] == kUncovered) {
-                owner[i] = static_cast<int32_t>(lines.size());
-                lines.push_back({static_cast<int32_t>(i)});
-            }
-        }
-        while (static_cast<int32_t>(lines.size()) > -goal.targetLines && JoinAny(random, false, goal.minLine)) {
-        }
-        uncovered = 0;
+    Grow(goal, random);
+    RebuildOwners();
+    if (!Reshape(goal, random)) {
+        return std::nullopt;
     }
+    return lines;
+}
+
+void PathCover::Grow(const CoverGoal& goal, RandomSource& random) {
+    auto uncovered = static_cast<int32_t>(std::count(owner.begin(), owner.end(), kUncovered));
     while (uncovered > 0) {
         int32_t linesLeft = std::max(1, goal.targetLines - static_cast<int32_t>(lines.size()));
         // Lengths vary between about half and one and a half times the even share.
@@ -70,10 +78,6 @@ std::optional<std::vector<CellPath>> PathCover::Make(const CoverGoal& goal, Rand
         GrowLine(line, target, random);
         uncovered -= static_cast<int32_t>(lines.back().size());
     }
-    if (!JoinShortLines(goal, random)) {
-        return std::nullopt;
-    }
-    return lines;
 }
 
 // Cells with the fewest free neighbours first (corners, pockets), so none is left stranded.
@@ -146,14 +150,44 @@ int32_t PathCover::PickStep(int32_t line, int32_t end, RandomSource& random) con
     return options[0].second;
 }
 
-bool PathCover::CanJoin(const CellPath& a, int32_t endA, const CellPath& b, int32_t endB) const {
-    std::vector<char> inB(cells.size());
-    for (int32_t cell : b) {
-        inB[cell] = 1;
+bool PathCover::GoalMet(const CoverGoal& goal) const {
+    if (static_cast<int32_t>(lines.size()) > goal.targetLines) {
+        return false;
     }
-    for (int32_t cell : a) {
+    return std::all_of(lines.begin(), lines.end(), [&](const CellPath& p) {
+        return static_cast<int32_t>(p.size()) >= goal.minLine;
+    });
+}
+
+// A random walk over covers: joins whenever two ends can meet, otherwise a random bite, which
+// moves ends around so that new joins open up.
+bool PathCover::Reshape(const CoverGoal& goal, RandomSource& random) {
+    auto open =
+        static_cast<int32_t>(std::count(cells.begin(), cells.end(), Tavik::Lintra::kOpenCell));
+    for (int32_t move = 0; move < kMovesPerCell * open; ++move) {
+        if (GoalMet(goal)) {
+            return true;
+        }
+        if (static_cast<int32_t>(lines.size()) > goal.targetLines && random.Chance(50) &&
+            TryJoin(random)) {
+            continue;
+        }
+        TryBite(goal, random);
+    }
+    return GoalMet(goal);
+}
+
+// True when the taker, extended from its end `end` by the giver's cells [from, to] (`from`
+// being the one next to `end`), still never runs beside itself.
+bool PathCover::CanAttach(int32_t taker, int32_t end, int32_t giver, int32_t from,
+                          int32_t to) const {
+    int32_t low = std::min(from, to);
+    int32_t high = std::max(from, to);
+    int32_t first = lines[giver][from];
+    for (int32_t cell : lines[taker]) {
         for (int32_t n : Neighbours(cell)) {
-            if (inB[n] && !(cell == endA && n == endB)) {
+            if (owner[n] == giver && position[n] >= low && position[n] <= high &&
+                !(cell == end && n == first)) {
                 return false;
             }
         }
@@ -161,100 +195,26 @@ bool PathCover::CanJoin(const CellPath& a, int32_t endA, const CellPath& b, int3
     return true;
 }
 
-bool PathCover::JoinShortLines(const CoverGoal& goal, RandomSource& random) {
-    // Stealing can hand cells back and forth, so the repairs are counted.
-    int32_t repairsLeft = 4 * static_cast<int32_t>(lines.size()) + 8;
-    while (true) {
-        bool anyShort = std::any_of(lines.begin(), lines.end(), [&](const CellPath& p) {
-            return static_cast<int32_t>(p.size()) < goal.minLine;
-        });
-        if (!anyShort) {
-            break;
-        }
-        if (repairsLeft-- == 0 ||
-            (!JoinAny(random, true, goal.minLine) && !Steal(random, goal.minLine))) {
-            return false;
-        }
-    }
-    while (goal.maxLines > 0 && static_cast<int32_t>(lines.size()) > goal.maxLines) {
-        if (!JoinAny(random, false, goal.minLine)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Joins one random pair of lines whose ends touch (with a short line among them when
-// `shortOnly`). False when no pair can be joined.
-bool PathCover::JoinAny(RandomSource& random, bool shortOnly, int32_t minLine) {
+bool PathCover::TryJoin(RandomSource& random) {
     struct Option {
-        size_t a;
-        int32_t endA;
-        size_t b;
-        int32_t endB;
+        int32_t taker;
+        int32_t end;
+        int32_t giver;
+        bool takeBack;
     };
     std::vector<Option> options;
-    for (size_t a = 0; a < lines.size(); ++a) {
-        if (shortOnly && static_cast<int32_t>(lines[a].size()) >= minLine) {
-            continue;
-        }
-        for (int32_t endA : {lines[a].front(), lines[a].back()}) {
-            for (int32_t n : Neighbours(endA)) {
-                if (owner[n] < 0 || static_cast<size_t>(owner[n]) == a) {
-                    continue;
-                }
-                const CellPath& other = lines[owner[n]];
-                if ((n == other.front() || n == other.back()) &&
-                    CanJoin(lines[a], endA, other, n)) {
-                    options.push_back({a, endA, static_cast<size_t>(owner[n]), n});
-                }
-            }
-        }
-    }
-    if (options.empty()) {
-        return false;
-    }
-    const Option& pick = options[random.Below(static_cast<uint32_t>(options.size()))];
-    Join(pick.a, pick.endA, pick.b, pick.endB);
-    return true;
-}
-
-// A short line takes over part of a neighbouring line: the neighbour is cut beside the short
-// line's end, and the part next to the cut joins the short line. The part left behind must
-// stay at least minLine long.
-bool PathCover::Steal(RandomSource& random, int32_t minLine) {
-    struct Option {
-        size_t taker;
-        int32_t takerEnd;
-        size_t giver;
-        int32_t cut;     // the giver's cells [0, cut) stay, or [cut, size) when keepFront is false
-        bool keepFront;  // whether the giver keeps its front part
-    };
-    std::vector<Option> options;
-    for (size_t s = 0; s < lines.size(); ++s) {
-        if (static_cast<int32_t>(lines[s].size()) >= minLine) {
-            continue;
-        }
-        for (int32_t end : {lines[s].front(), lines[s].back()}) {
+    for (int32_t a = 0; a < static_cast<int32_t>(lines.size()); ++a) {
+        for (int32_t end : {lines[a].front(), lines[a].back()}) {
             for (int32_t n : Neighbours(end)) {
-                if (owner[n] < 0 || static_cast<size_t>(owner[n]) == s) {
+                int32_t b = owner[n];
+                if (b < 0 || b == a) {
                     continue;
                 }
-                const CellPath& giver = lines[owner[n]];
-                auto size = static_cast<int32_t>(giver.size());
-                auto at = static_cast<int32_t>(std::find(giver.begin(), giver.end(), n) - giver.begin());
-                // Giving [at, size) keeps [0, at); giving [0, at] keeps [at + 1, size).
-                if (at >= minLine) {
-                    CellPath part(giver.begin() + at, giver.end());
-                    if (CanJoin(lines[s], end, part, n)) {
-                        options.push_back({s, end, static_cast<size_t>(owner[n]), at, true});
-                    }
-                }
-                if (size - at - 1 >= minLine) {
-                    CellPath part(giver.begin(), giver.begin() + at + 1);
-                    if (CanJoin(lines[s], end, part, n)) {
-                        options.push_back({s, end, static_cast<size_t>(owner[n]), at + 1, false});
-                    }
+                auto last = static_cast<int32_t>(lines[b].size()) - 1;
+                if (position[n] == 0 && CanAttach(a, end, b, 0, last)) {
+                    options.push_back({a, end, b, true});
+                } else if (position[n] == last && CanAttach(a, end, b, last, 0)) {
+                    options.push_back({a, end, b, false});
                 }
             }
         }
@@ -263,47 +223,73 @@ bool PathCover::Steal(RandomSource& random, int32_t minLine) {
         return false;
     }
     const Option& pick = options[random.Below(static_cast<uint32_t>(options.size()))];
-    CellPath& giver = lines[pick.giver];
-    CellPath part = pick.keepFront ? CellPath(giver.begin() + pick.cut, giver.end())
-                                   : CellPath(giver.begin(), giver.begin() + pick.cut);
-    if (pick.keepFront) {
-        giver.resize(pick.cut);
-    } else {
-        giver.erase(giver.begin(), giver.begin() + pick.cut);
+    Attach(pick.taker, pick.end, pick.giver,
+           pick.takeBack ? 0 : static_cast<int32_t>(lines[pick.giver].size()) - 1, pick.takeBack);
+    return true;
+}
+
+// One random bite: a line's end takes the part of a neighbouring line from the touched cell to
+// one of that line's ends. Short lines bite more often, so they grow out of being short.
+bool PathCover::TryBite(const CoverGoal& goal, RandomSource& random) {
+    std::vector<int32_t> shortLines;
+    for (int32_t i = 0; i < static_cast<int32_t>(lines.size()); ++i) {
+        if (static_cast<int32_t>(lines[i].size()) < goal.minLine) {
+            shortLines.push_back(i);
+        }
     }
-    CellPath& taker = lines[pick.taker];
-    if (taker.back() != pick.takerEnd) {
-        std::reverse(taker.begin(), taker.end());
+    int32_t taker = !shortLines.empty() && random.Chance(60)
+                        ? shortLines[random.Below(static_cast<uint32_t>(shortLines.size()))]
+                        : static_cast<int32_t>(random.Below(static_cast<uint32_t>(lines.size())));
+    int32_t end = random.Chance(50) ? lines[taker].front() : lines[taker].back();
+    std::vector<int32_t> touched;
+    for (int32_t n : Neighbours(end)) {
+        if (owner[n] >= 0 && owner[n] != taker) {
+            touched.push_back(n);
+        }
     }
-    if (pick.keepFront) {
-        taker.insert(taker.end(), part.begin(), part.end());
+    if (touched.empty()) {
+        return false;
+    }
+    int32_t cell = touched[random.Below(static_cast<uint32_t>(touched.size()))];
+    int32_t giver = owner[cell];
+    bool takeBack = random.Chance(50);
+    int32_t to = takeBack ? static_cast<int32_t>(lines[giver].size()) - 1 : 0;
+    if (!CanAttach(taker, end, giver, position[cell], to)) {
+        return false;
+    }
+    Attach(taker, end, giver, position[cell], takeBack);
+    return true;
+}
+
+// Moves the giver's cells from `at` to its back (takeBack) or front onto the taker's `end`.
+void PathCover::Attach(int32_t taker, int32_t end, int32_t giver, int32_t at, bool takeBack) {
+    CellPath& from = lines[giver];
+    CellPath part;
+    if (takeBack) {
+        part.assign(from.begin() + at, from.end());
+        from.resize(at);
     } else {
-        taker.insert(taker.end(), part.rbegin(), part.rend());
+        part.assign(from.rend() - at - 1, from.rend());
+        from.erase(from.begin(), from.begin() + at + 1);
+    }
+    CellPath& to = lines[taker];
+    if (to.back() != end) {
+        std::reverse(to.begin(), to.end());
+    }
+    to.insert(to.end(), part.begin(), part.end());
+    if (from.empty()) {
+        lines.erase(lines.begin() + giver);
     }
     RebuildOwners();
-    return true;
 }
 
 void PathCover::RebuildOwners() {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        for (int32_t cell : lines[i]) {
-            owner[cell] = static_cast<int32_t>(i);
+    for (int32_t i = 0; i < static_cast<int32_t>(lines.size()); ++i) {
+        for (int32_t k = 0; k < static_cast<int32_t>(lines[i].size()); ++k) {
+            owner[lines[i][k]] = i;
+            position[lines[i][k]] = k;
         }
     }
-}
-
-void PathCover::Join(size_t a, int32_t endA, size_t b, int32_t endB) {
-    CellPath& first = lines[a];
-    CellPath second = lines[b];
-    if (first.back() != endA) {
-        std::reverse(first.begin(), first.end());
-    }
-    if (second.front() != endB) {
-        std::reverse(second.begin(), second.end());
-    }
-    first.insert(first.end(), second.begin(), second.end());
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(b));
-    RebuildOwners();
 }
 
 }  // namespace LevelTools

@@ -14,39 +14,38 @@ namespace LevelTools {
 using CellPath = std::vector<int32_t>;
 
 struct CoverGoal {
-    int32_t targetLines = 5;  // lines aimed for; lengths vary around open cells / targetLines
+    int32_t targetLines = 5;  // at most this many lines
     int32_t minLine = 3;      // no line shorter than this many cells
-    int32_t maxLines = 0;     // at most this many lines; 0 for no limit
 };
 
 class PathCover {
-public:
+  public:
     // `cells` are row-major cell values; only open cells are covered.
     PathCover(std::vector<int32_t> cells, int32_t rows, int32_t cols);
 
     // One random attempt; none when it could not meet the goal.
     std::optional<std::vector<CellPath>> Make(const CoverGoal& goal, RandomSource& random);
 
-    // True when joining the two lines at their adjacent ends `endA` (of a) and `endB` (of b)
-    // gives a line that does not run beside itself.
-    bool CanJoin(const CellPath& a, int32_t endA, const CellPath& b, int32_t endB) const;
-
-private:
+  private:
     std::vector<int32_t> Neighbours(int32_t cell) const;
     int32_t FreeNeighbourCount(int32_t cell) const;
+    void Grow(const CoverGoal& goal, RandomSource& random);
     int32_t PickStart(RandomSource& random) const;
     void GrowLine(int32_t line, int32_t target, RandomSource& random);
     int32_t PickStep(int32_t line, int32_t end, RandomSource& random) const;
-    bool JoinShortLines(const CoverGoal& goal, RandomSource& random);
-    bool JoinAny(RandomSource& random, bool shortOnly, int32_t minLine);
-    bool Steal(RandomSource& random, int32_t minLine);
-    void Join(size_t a, int32_t endA, size_t b, int32_t endB);
+    bool Reshape(const CoverGoal& goal, RandomSource& random);
+    bool GoalMet(const CoverGoal& goal) const;
+    bool TryJoin(RandomSource& random);
+    bool TryBite(const CoverGoal& goal, RandomSource& random);
+    bool CanAttach(int32_t taker, int32_t end, int32_t giver, int32_t from, int32_t to) const;
+    void Attach(int32_t taker, int32_t end, int32_t giver, int32_t at, bool takeBack);
     void RebuildOwners();
 
     std::vector<int32_t> cells;
     int32_t rows;
     int32_t cols;
-    std::vector<int32_t> owner;  // per cell: line index, -1 uncovered, -2 not open
+    std::vector<int32_t> owner;     // per cell: line index, -1 uncovered, -2 not open
+    std::vector<int32_t> position;  // per covered cell: its index on its line
     std::vector<CellPath> lines;
 };
 

@@ -15,7 +15,7 @@ struct Rgb {
 };
 
 class PngImage {
-public:
+  public:
     PngImage(int32_t width, int32_t height, Rgb background);
 
     int32_t Width() const { return width; }
@@ -30,7 +30,7 @@ public:
     // The image as PNG file bytes.
     std::string Encode() const;
 
-private:
+  private:
     int32_t width;
     int32_t height;
     std::vector<Rgb> pixels;

@@ -7,7 +7,7 @@
 namespace LevelTools {
 
 class RandomSource {
-public:
+  public:
     explicit RandomSource(uint64_t seed) {
         for (uint64_t& word : state) {
             seed += 0x9E3779B97F4A7C15ull;
@@ -48,7 +48,7 @@ public:
     // True with probability percent / 100.
     bool Chance(uint32_t percent) { return Below(100) < percent; }
 
-private:
+  private:
     static uint64_t RotateLeft(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
     uint64_t state[4] = {};

@@ -10,7 +10,8 @@ namespace {
 
 constexpr double kVarDecay = 0.95;
 constexpr float kClauseDecay = 0.999f;
-constexpr int64_t kRestartUnit = 100;
+// Short restarts: measured faster than longer ones on both small proofs and large boards.
+constexpr int64_t kRestartUnit = 32;
 constexpr int64_t kStopPollConflicts = 256;
 constexpr int64_t kStopPollDecisions = 4096;
 
@@ -406,8 +407,8 @@ SatSolver::Result SatSolver::Solve(const Limits& limits) {
                 clauseIncrement /= kClauseDecay;
                 bool outOfBudget =
                     limits.maxConflicts >= 0 && conflictsThisCall >= limits.maxConflicts;
-                bool stopAsked = conflictsThisCall % kStopPollConflicts == 0 &&
-                                 limits.shouldStop && limits.shouldStop();
+                bool stopAsked = conflictsThisCall % kStopPollConflicts == 0 && limits.shouldStop &&
+                                 limits.shouldStop();
                 if (outOfBudget || stopAsked) {
                     CancelUntil(0);
                     return Result::Unknown;
@@ -483,7 +484,8 @@ void SatSolver::CollectGarbage() {
     auto move = [&](std::vector<uint32_t>& refs) {
         for (uint32_t& c : refs) {
             auto to = static_cast<uint32_t>(fresh.size());
-            fresh.insert(fresh.end(), arena.begin() + c, arena.begin() + c + kHeaderWords + arena[c]);
+            fresh.insert(fresh.end(), arena.begin() + c,
+                         arena.begin() + c + kHeaderWords + arena[c]);
             arena[c + 2] = to;
             c = to;
         }

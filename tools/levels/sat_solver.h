@@ -11,7 +11,7 @@
 namespace LevelTools {
 
 class SatSolver {
-public:
+  public:
     using Var = int32_t;
     // A literal: 2 * var for the positive form, 2 * var + 1 for the negated one.
     using Lit = int32_t;
@@ -68,7 +68,7 @@ public:
     // Counters summed over every solve of this solver.
     const Stats& GetStats() const { return stats; }
 
-private:
+  private:
     struct Watcher {
         uint32_t clause;
         Lit blocker;

@@ -6,7 +6,8 @@
 
 namespace LevelTools {
 
-bool ToolArguments::Parse(const std::vector<std::string>& words, const std::set<std::string>& valued,
+bool ToolArguments::Parse(const std::vector<std::string>& words,
+                          const std::set<std::string>& valued,
                           const std::set<std::string>& switches, std::string& error) {
     positional.clear();
     options.clear();
@@ -17,7 +18,8 @@ bool ToolArguments::Parse(const std::vector<std::string>& words, const std::set<
             continue;
         }
         size_t equals = word.find('=');
-        std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        std::string name =
+            word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         std::optional<std::string> value;
         if (equals != std::string::npos) {
             value = word.substr(equals + 1);

@@ -12,7 +12,7 @@
 namespace LevelTools {
 
 class ToolArguments {
-public:
+  public:
     // `valued` names the options that take a value (given as "--name value" or "--name=value"),
     // `switches` those that take none. False (and `error` set) on an unknown option, a missing
     // value or an option given twice.
@@ -25,13 +25,13 @@ public:
 
     // Reads a whole-number option within [low, high] into `value`; leaves it alone when the
     // option is absent (an error then only when `required`). False with `error` set otherwise.
-    bool Integer(const std::string& name, int64_t low, int64_t high, bool required,
-                 int64_t& value, std::string& error) const;
+    bool Integer(const std::string& name, int64_t low, int64_t high, bool required, int64_t& value,
+                 std::string& error) const;
     // The same for a decimal number.
     bool Number(const std::string& name, double low, double high, bool required, double& value,
                 std::string& error) const;
 
-private:
+  private:
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
 };

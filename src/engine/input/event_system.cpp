@@ -1,3 +1,4 @@
+// Hit-testing and routing of pointer, key and text events.
 #include "engine/input/event_system.h"
 
 #include <cmath>
@@ -89,14 +90,26 @@ void EventSystem::ProcessQueue() {
 
 void EventSystem::ProcessEvent(const InputEvent& event) {
     switch (event.kind) {
-        case InputEventKind::PointerDown: OnPointerDown(event); break;
-        case InputEventKind::PointerMove: OnPointerMove(event); break;
-        case InputEventKind::PointerUp: OnPointerUp(event); break;
-        case InputEventKind::Scroll: OnScroll(event); break;
-        case InputEventKind::BackKey: backKeyFrame = GetScene()->Clock().FrameCount(); break;
+        case InputEventKind::PointerDown:
+            OnPointerDown(event);
+            break;
+        case InputEventKind::PointerMove:
+            OnPointerMove(event);
+            break;
+        case InputEventKind::PointerUp:
+            OnPointerUp(event);
+            break;
+        case InputEventKind::Scroll:
+            OnScroll(event);
+            break;
+        case InputEventKind::BackKey:
+            backKeyFrame = GetScene()->Clock().FrameCount();
+            break;
         case InputEventKind::TextInput:
         case InputEventKind::Backspace:
-        case InputEventKind::Submit: OnTextEvent(event); break;
+        case InputEventKind::Submit:
+            OnTextEvent(event);
+            break;
     }
 }
 
@@ -104,7 +117,9 @@ bool EventSystem::BackKeyPressedThisFrame() const {
     return backKeyFrame && *backKeyFrame == GetScene()->Clock().FrameCount();
 }
 
-InputField* EventSystem::FocusedInputField() const { return focused.Live(); }
+InputField* EventSystem::FocusedInputField() const {
+    return focused.Live();
+}
 
 void EventSystem::SetFocusedInputField(InputField* field) {
     InputField* previous = focused.Live();
@@ -138,7 +153,8 @@ GameObject* EventSystem::HitTest(GameObject& object, const Canvas* canvas, Vecto
     if (!canvas) {
         canvas = object.GetComponent<Canvas>();
     }
-    if (canvas && object.GetComponent<RectMask>() && !ContainsScreenPoint(object, *canvas, screenPoint)) {
+    if (canvas && object.GetComponent<RectMask>() &&
+        !ContainsScreenPoint(object, *canvas, screenPoint)) {
         return nullptr;
     }
     for (size_t i = object.ChildCount(); i-- > 0;) {
@@ -146,7 +162,8 @@ GameObject* EventSystem::HitTest(GameObject& object, const Canvas* canvas, Vecto
             return hit;
         }
     }
-    if (!blocked && canvas && IsRaycastTarget(object) && ContainsScreenPoint(object, *canvas, screenPoint)) {
+    if (!blocked && canvas && IsRaycastTarget(object) &&
+        ContainsScreenPoint(object, *canvas, screenPoint)) {
         return &object;
     }
     return nullptr;
@@ -187,7 +204,8 @@ void EventSystem::OnPointerDown(const InputEvent& event) {
     pointers[event.pointerId] = state;
 
     InputField* field = focused.Live();
-    if (field && !(hit && (hit == field->GetGameObject() || hit->IsDescendantOf(field->GetGameObject())))) {
+    if (field &&
+        !(hit && (hit == field->GetGameObject() || hit->IsDescendantOf(field->GetGameObject())))) {
         SetFocusedInputField(nullptr);
     }
     if (auto* handler = AsHandler<IPointerDownHandler>(state.downHandler)) {
@@ -205,7 +223,8 @@ void EventSystem::OnPointerMove(const InputEvent& event) {
     }
     PointerState& state = it->second;
     Vector2 fromPress = event.position - state.pressPosition;
-    if (state.eligibleForClick && state.dragHandler.Get() != state.clickHandler.Get() &&
+    if (state.eligibleForClick && state.dragHandler.Get() &&
+        state.dragHandler.Get() != state.clickHandler.Get() &&
         std::hypot(fromPress.x, fromPress.y) > dragThreshold) {
         state.eligibleForClick = false;
     }

@@ -30,8 +30,12 @@ struct InputEvent {
     Vector2 scrollDelta{0, 0};
     std::string text;
 
-    static InputEvent Down(int id, Vector2 at) { return {InputEventKind::PointerDown, id, at, {}, {}}; }
-    static InputEvent Move(int id, Vector2 at) { return {InputEventKind::PointerMove, id, at, {}, {}}; }
+    static InputEvent Down(int id, Vector2 at) {
+        return {InputEventKind::PointerDown, id, at, {}, {}};
+    }
+    static InputEvent Move(int id, Vector2 at) {
+        return {InputEventKind::PointerMove, id, at, {}, {}};
+    }
     static InputEvent Up(int id, Vector2 at) { return {InputEventKind::PointerUp, id, at, {}, {}}; }
     static InputEvent Back() { return {InputEventKind::BackKey, 0, {}, {}, {}}; }
     static InputEvent Typed(std::string typed) {

@@ -9,7 +9,7 @@
 namespace Engine {
 
 class InputQueue {
-public:
+  public:
     void Push(InputEvent event) { pending.push_back(std::move(event)); }
     bool Empty() const { return pending.empty(); }
     size_t Size() const { return pending.size(); }
@@ -20,7 +20,7 @@ public:
         return taken;
     }
 
-private:
+  private:
     std::vector<InputEvent> pending;
 };
 

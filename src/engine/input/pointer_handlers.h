@@ -25,35 +25,35 @@ struct PointerEventData {
 
 // Receives the press of a pointer that went down on this object (or a child without a handler).
 class IPointerDownHandler {
-public:
+  public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(const PointerEventData& eventData) = 0;
 };
 
 // Receives the release of a pointer this object took the press of, wherever the pointer is.
 class IPointerUpHandler {
-public:
+  public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(const PointerEventData& eventData) = 0;
 };
 
 // Receives every move of a pointer this object took the press of, wherever the pointer goes.
 class IDragHandler {
-public:
+  public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(const PointerEventData& eventData) = 0;
 };
 
 // Receives a release over the same object that took the press.
 class IPointerClickHandler {
-public:
+  public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(const PointerEventData& eventData) = 0;
 };
 
 // Receives a wheel or two-finger scroll over this object (or a child without a handler).
 class IScrollHandler {
-public:
+  public:
     virtual ~IScrollHandler() = default;
     // `scrollDelta`: lines, positive y scrolls the content towards its start (up).
     virtual void OnScroll(const PointerEventData& eventData, Vector2 scrollDelta) = 0;

@@ -1,3 +1,4 @@
+// Screen points through the root canvas into element space and back.
 #include "engine/input/rect_transform_utility.h"
 
 #include "engine/game_object.h"
@@ -15,10 +16,20 @@ Canvas* FindCanvas(const GameObject& object) {
     return nullptr;
 }
 
+Canvas* FindRootCanvas(const GameObject& object) {
+    Canvas* root = nullptr;
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        if (Canvas* canvas = o->GetComponent<Canvas>()) {
+            root = canvas;
+        }
+    }
+    return root;
+}
+
 bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                         Vector2& localPoint) {
     const GameObject* object = rect.GetGameObject();
-    Canvas* canvas = object ? FindCanvas(*object) : nullptr;
+    Canvas* canvas = object ? FindRootCanvas(*object) : nullptr;
     if (!canvas) {
         return false;
     }
@@ -34,7 +45,7 @@ bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint
 
 Vector2 LocalPointToScreenPoint(const RectTransform& rect, Vector2 localPoint) {
     const GameObject* object = rect.GetGameObject();
-    Canvas* canvas = object ? FindCanvas(*object) : nullptr;
+    Canvas* canvas = object ? FindRootCanvas(*object) : nullptr;
     if (!canvas) {
         return localPoint;
     }

@@ -1,4 +1,4 @@
-// Screen points against layout rectangles, through the enclosing canvas (screen pixels, origin top
+// Screen points against layout rectangles, through the root canvas (screen pixels, origin top
 // left, y down; see Canvas).
 #pragma once
 
@@ -14,6 +14,10 @@ namespace RectTransformUtility {
 
 // The nearest canvas at or above `object`; null when the object is in no canvas.
 Canvas* FindCanvas(const GameObject& object);
+// The outermost canvas at or above `object`, the one fitted to the screen (a nested canvas lays
+// out like a plain element and knows neither the screen's size nor its scale); null when none.
+// Screen points are converted through it, as hit-testing does.
+Canvas* FindRootCanvas(const GameObject& object);
 
 // Converts a screen point into `rect`'s local space (origin at its pivot, y up). False, with
 // `localPoint` untouched, when the element is in no canvas.

@@ -10,7 +10,7 @@
 namespace Engine {
 
 class Animator : public Component {
-public:
+  public:
     void SetBool(const std::string& name, bool value) { parameters[name] = value; }
     // False for a parameter never set.
     bool GetBool(const std::string& name) const {
@@ -20,7 +20,7 @@ public:
     bool HasParameter(const std::string& name) const { return parameters.contains(name); }
     const std::map<std::string, bool>& Parameters() const { return parameters; }
 
-private:
+  private:
     std::map<std::string, bool> parameters;
 };
 

@@ -12,7 +12,7 @@
 namespace Engine {
 
 class Button : public Component, public IPointerClickHandler {
-public:
+  public:
     bool interactable = true;
 
     // Returns an id for RemoveClickListener.
@@ -27,7 +27,7 @@ public:
     // Clicks when interactable.
     void OnPointerClick(const PointerEventData& eventData) override;
 
-private:
+  private:
     struct Listener {
         int id;
         std::function<void()> function;

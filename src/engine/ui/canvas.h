@@ -8,7 +8,7 @@
 namespace Engine {
 
 class Canvas : public Component {
-public:
+  public:
     Vector2 referenceResolution{1080, 1920};
 
     // Screen pixels per canvas unit.
@@ -19,13 +19,15 @@ public:
     void ApplyScreen(Vector2 size);
 
     // Screen pixels (origin top left, y down) to world space (y up) and back.
-    Vector2 ScreenToWorld(Vector2 screenPoint) const { return {screenPoint.x, screenSize.y - screenPoint.y}; }
+    Vector2 ScreenToWorld(Vector2 screenPoint) const {
+        return {screenPoint.x, screenSize.y - screenPoint.y};
+    }
     Vector2 WorldToScreen(Vector2 world) const { return {world.x, screenSize.y - world.y}; }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     float scaleFactor = 1;
     Vector2 screenSize{1080, 1920};
 };

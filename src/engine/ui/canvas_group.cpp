@@ -1,3 +1,4 @@
+// Combining the opacity groups on the way from an element to the root.
 #include "engine/ui/canvas_group.h"
 
 #include "engine/game_object.h"

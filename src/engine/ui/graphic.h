@@ -7,7 +7,7 @@
 namespace Engine {
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     // Whether a press on this element can hit it (the event system skips it otherwise).
     bool raycastTarget = true;

@@ -8,7 +8,7 @@
 namespace Engine {
 
 class Image : public Graphic {
-public:
+  public:
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
     // The renderer draws this sprite (a generated or procedural shape) over the element's rect.

@@ -1,3 +1,4 @@
+// Text entry: UTF-8-aware limits and deletion, focus through the event system, listeners.
 #include "engine/ui/input_field.h"
 
 #include <algorithm>
@@ -5,14 +6,18 @@
 #include "engine/game_object.h"
 #include "engine/input/event_system.h"
 #include "engine/scene.h"
+#include "engine/ui/canvas_group.h"
 
 namespace Engine {
 namespace {
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 size_t CodePointCount(const std::string& s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return !IsContinuationByte(c); }));
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return !IsContinuationByte(c); }));
 }
 
 // The first `limit` code points of `s`.
@@ -28,8 +33,13 @@ std::string CutToCodePoints(const std::string& s, size_t limit) {
 
 }  // namespace
 
+bool InputField::IsInteractable() const {
+    return interactable && (!GetGameObject() || CombineCanvasGroups(*GetGameObject()).interactable);
+}
+
 void InputField::SetTextWithoutNotify(std::string value) {
-    text = characterLimit > 0 ? CutToCodePoints(value, static_cast<size_t>(characterLimit)) : std::move(value);
+    text = characterLimit > 0 ? CutToCodePoints(value, static_cast<size_t>(characterLimit))
+                              : std::move(value);
 }
 
 void InputField::SetText(std::string value) {
@@ -41,7 +51,7 @@ void InputField::SetText(std::string value) {
 }
 
 void InputField::AppendText(const std::string& typed) {
-    if (!interactable) {
+    if (!IsInteractable()) {
         return;
     }
     if (characterLimit > 0 && CodePointCount(text) >= static_cast<size_t>(characterLimit)) {
@@ -51,7 +61,7 @@ void InputField::AppendText(const std::string& typed) {
 }
 
 void InputField::DeleteLastCharacter() {
-    if (!interactable || text.empty()) {
+    if (text.empty() || !IsInteractable()) {
         return;
     }
     size_t end = text.size() - 1;
@@ -70,7 +80,7 @@ void InputField::EndEdit() {
 }
 
 void InputField::Select() {
-    if (!interactable) {
+    if (!IsInteractable()) {
         return;
     }
     editing = true;
@@ -95,7 +105,9 @@ void InputField::RemoveListener(int listenerId) {
     std::erase_if(listeners, [listenerId](const Listener& l) { return l.id == listenerId; });
 }
 
-void InputField::OnPointerClick(const PointerEventData& /*eventData*/) { Select(); }
+void InputField::OnPointerClick(const PointerEventData& /*eventData*/) {
+    Select();
+}
 
 void InputField::Notify(bool endEdit) {
     std::vector<Listener> snapshot = listeners;

@@ -12,12 +12,15 @@
 namespace Engine {
 
 class InputField : public Component, public IPointerClickHandler {
-public:
+  public:
     bool interactable = true;
     // Maximum length in characters (UTF-8 code points); 0 means no limit.
     int characterLimit = 0;
     // Shown by the renderer while the text is empty.
     std::string placeholder;
+
+    // Its own flag and the combined CanvasGroups allow typing and focusing.
+    bool IsInteractable() const;
 
     const std::string& Text() const { return text; }
     // Sets the text (cut to the limit) and tells the value listeners when it changed.
@@ -40,7 +43,7 @@ public:
 
     void OnPointerClick(const PointerEventData& eventData) override;
 
-private:
+  private:
     struct Listener {
         int id;
         bool endEdit;

@@ -1,7 +1,7 @@
+// Parsing colour tags into runs of one colour.
 #include "engine/ui/rich_text.h"
 
 #include <optional>
-
 
 namespace Engine {
 namespace {

@@ -1,3 +1,4 @@
+// Scroll view movement: clamping, dragging, wheel and the fling's deceleration.
 #include "engine/ui/scroll_rect.h"
 
 #include <algorithm>
@@ -15,7 +16,9 @@ constexpr float kStopSpeed = 1;
 
 }  // namespace
 
-RectTransform& ScrollRect::Viewport() const { return viewport ? *viewport : Transform(); }
+RectTransform& ScrollRect::Viewport() const {
+    return viewport ? *viewport : Transform();
+}
 
 Vector2 ScrollRect::ScrollRange() const {
     if (!content) {

@@ -21,7 +21,7 @@ class ScrollRect : public Component,
                    public IPointerUpHandler,
                    public IDragHandler,
                    public IScrollHandler {
-public:
+  public:
     RectTransform* content = nullptr;
     // Null: the scroll view's own rectangle is the viewport.
     RectTransform* viewport = nullptr;
@@ -45,16 +45,17 @@ public:
     // Listeners get the normalised position after every move. Returns an id for removal.
     int AddValueChangedListener(std::function<void(Vector2)> listener);
     void RemoveValueChangedListener(int listenerId);
+    size_t ValueChangedListenerCount() const { return listeners.size(); }
 
     void OnPointerDown(const PointerEventData& eventData) override;
     void OnPointerUp(const PointerEventData& eventData) override;
     void OnDrag(const PointerEventData& eventData) override;
     void OnScroll(const PointerEventData& eventData, Vector2 scrollDelta) override;
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     // How far the content can move: x from -range.x to 0, y from 0 to range.y.
     Vector2 ScrollRange() const;
     Vector2 Clamp(Vector2 position) const;

@@ -1,3 +1,4 @@
+// Slider value rules and pointer-driven changes.
 #include "engine/ui/slider.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/input/rect_transform_utility.h"
 #include "engine/rect_transform.h"
+#include "engine/ui/canvas_group.h"
 
 namespace Engine {
 
@@ -62,12 +64,17 @@ void Slider::UpdateFill() {
     }
 }
 
+bool Slider::IsInteractable() const {
+    return interactable && (!GetGameObject() || CombineCanvasGroups(*GetGameObject()).interactable);
+}
+
 void Slider::SetFromScreenPoint(Vector2 screenPoint) {
-    if (!interactable) {
+    if (!IsInteractable()) {
         return;
     }
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(Transform(), screenPoint, local)) {
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(Transform(), screenPoint,
+                                                                  local)) {
         return;
     }
     Rect r = Transform().GetRect();
@@ -77,8 +84,12 @@ void Slider::SetFromScreenPoint(Vector2 screenPoint) {
     SetNormalizedValue((local.x - r.x) / r.width);
 }
 
-void Slider::OnPointerDown(const PointerEventData& eventData) { SetFromScreenPoint(eventData.position); }
+void Slider::OnPointerDown(const PointerEventData& eventData) {
+    SetFromScreenPoint(eventData.position);
+}
 
-void Slider::OnDrag(const PointerEventData& eventData) { SetFromScreenPoint(eventData.position); }
+void Slider::OnDrag(const PointerEventData& eventData) {
+    SetFromScreenPoint(eventData.position);
+}
 
 }  // namespace Engine

@@ -13,13 +13,16 @@ namespace Engine {
 class RectTransform;
 
 class Slider : public Component, public IPointerDownHandler, public IDragHandler {
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
     bool interactable = true;
     // Optional: its anchorMax.x follows the normalised value (anchors 0..value, no offsets).
     RectTransform* fillRect = nullptr;
+
+    // Its own flag and the combined CanvasGroups allow pointer changes (code may always set it).
+    bool IsInteractable() const;
 
     float Value() const { return value; }
     // Clamps (and rounds for whole numbers); listeners hear only real changes.
@@ -36,7 +39,7 @@ public:
     void OnPointerDown(const PointerEventData& eventData) override;
     void OnDrag(const PointerEventData& eventData) override;
 
-private:
+  private:
     float Sanitize(float candidate) const;
     void UpdateFill();
     void SetFromScreenPoint(Vector2 screenPoint);

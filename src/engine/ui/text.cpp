@@ -1,3 +1,4 @@
+// The label's shown text.
 #include "engine/ui/text.h"
 
 #include "engine/ui/rich_text.h"

@@ -1,3 +1,4 @@
+// The top-down stacking pass.
 #include "engine/ui/vertical_layout.h"
 
 #include "engine/game_object.h"

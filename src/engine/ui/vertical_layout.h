@@ -8,7 +8,7 @@
 namespace Engine {
 
 class VerticalLayout : public Component {
-public:
+  public:
     enum class ChildAlignment { Left, Center, Right };
 
     float paddingLeft = 0;
@@ -29,11 +29,11 @@ public:
     // Asks for a pass at this component's next update.
     void SetDirty() { dirty = true; }
 
-protected:
+  protected:
     void Start() override { LayoutNow(); }
     void Update() override;
 
-private:
+  private:
     bool dirty = false;
 };
 

@@ -26,6 +26,15 @@ bool Fail(std::string* error, std::string message) {
     return false;
 }
 
+// Tick sums saturate: a delay of "never" (huge or infinite) must not wrap into the past.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? INT64_MAX : INT64_MIN;
+    }
+    return sum;
+}
+
 int64_t CurrentSceneTicks() {
     Scene* scene = Scene::Current();
     return scene ? scene->Clock().UnscaledTicks() : 0;
@@ -88,7 +97,7 @@ struct HeadlessAudio::Timeline {
 };
 
 class HeadlessVoice : public AudioVoice {
-public:
+  public:
     explicit HeadlessVoice(std::shared_ptr<HeadlessAudio::Timeline> sharedTimeline)
         : timeline(std::move(sharedTimeline)) {
         timeline->voices.push_back(this);
@@ -103,7 +112,9 @@ public:
         clip = std::move(value);
     }
     void SetLoop(bool value) override { loop = value; }
-    void SetVolume(float value) override { volume = std::clamp(value, 0.0f, 1.0f); }
+    void SetVolume(float value) override {
+        volume = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    }
 
     void SetPlaybackPosition(double seconds) override {
         // A voice that has run to its end stays ended; a sounding one jumps from now on.
@@ -131,7 +142,7 @@ public:
             return;
         }
         playing = true;
-        startTick = Now() + GameClock::SecondsToTicks(delaySeconds);
+        startTick = SaturatingAdd(Now(), GameClock::SecondsToTicks(delaySeconds));
         timeline->started.push_back(clip->Id());
     }
 
@@ -148,10 +159,10 @@ public:
             return clip->Length() > 0;
         }
         int64_t remaining = GameClock::SecondsToTicks(clip->Length() - startPosition);
-        return Now() < startTick + remaining;
+        return Now() < SaturatingAdd(startTick, remaining);
     }
 
-private:
+  private:
     int64_t Now() const { return timeline->ticks(); }
 
     std::shared_ptr<HeadlessAudio::Timeline> timeline;
@@ -163,9 +174,22 @@ private:
     int64_t startTick = 0;
 };
 
-HeadlessAudio::HeadlessAudio(std::filesystem::path folder, TickSource ticks)
-    : soundsFolder(std::move(folder)), timeline(std::make_shared<Timeline>()) {
+HeadlessAudio::HeadlessAudio(std::filesystem::path soundsFolder, TickSource ticks)
+    : HeadlessAudio(
+          [folder = std::move(soundsFolder)](const std::string& clipId) {
+              return std::optional<std::filesystem::path>(folder / (clipId + ".wav"));
+          },
+          std::move(ticks)) {}
+
+HeadlessAudio::HeadlessAudio(ClipLocator locator, TickSource ticks)
+    : locateClip(std::move(locator)), timeline(std::make_shared<Timeline>()) {
     timeline->ticks = ticks ? std::move(ticks) : TickSource(CurrentSceneTicks);
+}
+
+HeadlessAudio::ClipLocator HeadlessAudio::InContent(const Content& content) {
+    return [&content](const std::string& clipId) {
+        return content.Resolve("sounds/" + clipId + ".wav");
+    };
 }
 
 HeadlessAudio::~HeadlessAudio() = default;
@@ -175,7 +199,13 @@ std::shared_ptr<const AudioClip> HeadlessAudio::LoadClip(const std::string& clip
         return known->second;
     }
     std::string error;
-    std::optional<double> length = ReadWavLength(soundsFolder / (clipId + ".wav"), &error);
+    std::optional<std::filesystem::path> file = locateClip ? locateClip(clipId) : std::nullopt;
+    std::optional<double> length;
+    if (!file) {
+        error = "there is no file for it";
+    } else {
+        length = ReadWavLength(*file, &error);
+    }
     if (!length) {
         Log::Error("[Audio] Cannot load the sound clip " + clipId + ": " + error);
         return nullptr;
@@ -194,10 +224,12 @@ std::unique_ptr<AudioVoice> HeadlessAudio::CreateVoice() {
 }
 
 void HeadlessAudio::SetGlobalVolume(float volume) {
-    timeline->globalVolume = std::clamp(volume, 0.0f, 1.0f);
+    timeline->globalVolume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
-float HeadlessAudio::GlobalVolume() const { return timeline->globalVolume; }
+float HeadlessAudio::GlobalVolume() const {
+    return timeline->globalVolume;
+}
 
 int HeadlessAudio::PlayingVoiceCount() const {
     return static_cast<int>(std::count_if(timeline->voices.begin(), timeline->voices.end(),

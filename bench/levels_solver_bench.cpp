@@ -1,0 +1,151 @@
+// The level solver's speed: each public contest puzzle (one solution found), and fixed sets of
+// generated levels (10x10 and 14x14: solved and proved unique; 50x50: one solution found).
+// Each set reports the median and the largest time per level in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "board_shape.h"
+#include "engine/files.h"
+#include "engine/text_asset.h"
+#include "level_generator.h"
+#include "level_solver.h"
+#include "path_cover.h"
+
+namespace {
+
+using namespace LevelTools;
+
+const char* const kAnchors[] = {"adc2015-Q04", "adc2015-Q05", "adc2015-Q06", "adc2015-Q07",
+                                "adc2015-Q10", "adc2015-Q11", "adc2015-Q12", "adc2015-Q16",
+                                "adc2015-Q18", "adc2015-Q19"};
+
+std::optional<LevelProblem> LoadAnchor(const std::string& name) {
+    auto path = std::filesystem::path(ORBELLE_SOURCE_DIR) / ".." / "shared" / "anchor-puzzles" /
+                (name + ".txt");
+    auto text = Engine::ReadWholeFile(path);
+    if (!text) {
+        return std::nullopt;
+    }
+    Tavik::Lintra::LevelData level(std::make_shared<Engine::InMemoryTextAsset>(name, *text), "", 0);
+    std::string error;
+    return MakeProblem(level, error);
+}
+
+// Fixed sets: the same seeds every run, so runs compare.
+std::vector<LevelProblem> GeneratedSet(int32_t side, int32_t count) {
+    GenerateOptions options;
+    options.rows = side;
+    options.cols = side;
+    options.count = count;
+    options.seed = 20240 + side;
+    std::string error;
+    std::vector<LevelProblem> problems;
+    std::vector<GeneratedLevel> levels = GenerateLevels(options, error).value();
+    for (const GeneratedLevel& level : levels) {
+        LevelProblem problem;
+        problem.rows = side;
+        problem.cols = side;
+        for (const auto& row : level.cells) {
+            problem.cells.insert(problem.cells.end(), row.begin(), row.end());
+        }
+        for (const auto& path : level.paths) {
+            problem.endPoints.emplace_back(path.front(), path.back());
+        }
+        problems.push_back(std::move(problem));
+    }
+    return problems;
+}
+
+// Big boards from random covers: each has a solution (the cover); uniqueness is not asked.
+std::vector<LevelProblem> CoveredSet(int32_t side, int32_t count) {
+    RandomSource random(50500 + side);
+    std::vector<int32_t> cells(static_cast<size_t>(side) * side, 0);
+    std::vector<LevelProblem> problems;
+    while (static_cast<int32_t>(problems.size()) < count) {
+        PathCover cover(cells, side, side);
+        auto paths = cover.Make({side + side / 20, 3}, random);
+        if (!paths) {
+            continue;
+        }
+        LevelProblem problem;
+        problem.rows = side;
+        problem.cols = side;
+        problem.cells = cells;
+        for (const CellPath& path : *paths) {
+            problem.endPoints.emplace_back(CellPos(path.front() / side, path.front() % side),
+                                           CellPos(path.back() / side, path.back() % side));
+        }
+        problems.push_back(std::move(problem));
+    }
+    return problems;
+}
+
+void SolveSet(benchmark::State& state, const std::vector<LevelProblem>& problems,
+              bool proveUnique) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        for (const LevelProblem& problem : problems) {
+            SolveOptions options;
+            options.proveUnique = proveUnique;
+            auto started = std::chrono::steady_clock::now();
+            SolveReport report = SolveLevel(problem, options);
+            times.push_back(std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - started)
+                                .count());
+            benchmark::DoNotOptimize(report.verdict);
+            if (report.verdict == SolveVerdict::None ||
+                report.verdict == SolveVerdict::LimitReached) {
+                state.SkipWithError("a level with a solution was not solved");
+            }
+        }
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["max_ms"] = times.back();
+    state.counters["levels"] = static_cast<double>(times.size());
+}
+
+void BM_AnchorPuzzle(benchmark::State& state, const char* name) {
+    auto problem = LoadAnchor(name);
+    if (!problem) {
+        state.SkipWithError("the contest puzzles are not beside the source tree");
+        return;
+    }
+    SolveSet(state, {*problem}, false);
+}
+
+void BM_ProveUnique10x10(benchmark::State& state) {
+    static const std::vector<LevelProblem> problems = GeneratedSet(10, 40);
+    SolveSet(state, problems, true);
+}
+
+void BM_ProveUnique14x14(benchmark::State& state) {
+    static const std::vector<LevelProblem> problems = GeneratedSet(14, 40);
+    SolveSet(state, problems, true);
+}
+
+void BM_FindOne50x50(benchmark::State& state) {
+    static const std::vector<LevelProblem> problems = CoveredSet(50, 5);
+    SolveSet(state, problems, false);
+}
+
+const bool kRegistered = [] {
+    for (const char* name : kAnchors) {
+        benchmark::RegisterBenchmark((std::string("BM_AnchorPuzzle/") + name).c_str(),
+                                     BM_AnchorPuzzle, name)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    return true;
+}();
+
+}  // namespace
+
+BENCHMARK(BM_ProveUnique10x10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProveUnique14x14)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindOne50x50)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,62 @@
+// The progress bar's width rule, its end-of-frame set and its animated change.
+#include "framework/progress_bar.h"
+
+#include "engine/game_object.h"
+#include "engine/rect_transform.h"
+#include "framework/ui_animation.h"
+
+namespace Tavik {
+
+float ProgressBar::GetBarWidth(float progress) const {
+    float trackWidth = barFillArea ? barFillArea->GetRect().width : minSize;
+    return minSize + (trackWidth - minSize) * progress;
+}
+
+void ProgressBar::SetProgress(float progress) {
+    CancelPendingProgress();
+    if (!GetGameObject()->ActiveInHierarchy()) {
+        // A routine cannot run on an inactive object; the value must not be lost.
+        ApplyWidth(GetBarWidth(progress));
+        return;
+    }
+    pendingProgress = StartRoutine(SetProgressAtEndOfFrame(progress));
+}
+
+Engine::Routine ProgressBar::SetProgressAtEndOfFrame(float progress) {
+    co_await Engine::WaitForEndOfFrame();
+    pendingProgress = 0;
+    ApplyWidth(GetBarWidth(progress));
+}
+
+void ProgressBar::SetProgressAnimated(float fromProgress, float toProgress, float animDuration,
+                                      float startDelay) {
+    if (!bar) {
+        return;
+    }
+    // A pending end-of-frame set would otherwise overwrite the animation's first frames.
+    CancelPendingProgress();
+    UIAnimation::DestroyAllAnimations(bar->GetGameObject());
+    UIAnimation* grow = UIAnimation::GetUIAnimation(bar->GetGameObject(), UIAnimation::Type::Width);
+    grow->useCurrentFrom = false;
+    grow->fromValue = GetBarWidth(fromProgress);
+    grow->toValue = GetBarWidth(toProgress);
+    grow->duration = animDuration;
+    grow->startDelay = startDelay;
+    grow->destroyOnFinish = true;
+    grow->Play();
+}
+
+void ProgressBar::ApplyWidth(float width) {
+    if (bar) {
+        bar->sizeDelta.x = width;
+    }
+}
+
+void ProgressBar::CancelPendingProgress() {
+    if (pendingProgress != 0) {
+        StopRoutine(pendingProgress);
+        pendingProgress = 0;
+    }
+}
+
+}  // namespace Tavik

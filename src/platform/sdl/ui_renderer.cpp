@@ -1,0 +1,193 @@
+// Walks the UI tree and draws sprites and labels.
+#include "platform/sdl/ui_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/text.h"
+#include "platform/sdl/sdl_draw.h"
+#include "platform/sdl/solid_fills.h"
+#include "platform/sdl/sprite_geometry.h"
+#include "platform/sdl/sprite_painter.h"
+#include "platform/sdl/text_renderer.h"
+#include "platform/sdl/texture_cache.h"
+
+namespace Engine {
+namespace {
+
+Uint8 Channel(float value) {
+    return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
+}
+
+bool IsDrawn(const Component* component) {
+    return component->Enabled() && !component->IsRemoved();
+}
+
+}  // namespace
+
+SdlUiRenderer::SdlUiRenderer(SDL_Renderer* sdlRenderer)
+    : renderer(sdlRenderer),
+      textures(std::make_unique<SdlTextureCache>(sdlRenderer)),
+      text(std::make_unique<SdlTextRenderer>(sdlRenderer, *textures)),
+      fills(std::make_unique<SdlSolidFills>(sdlRenderer)) {}
+
+SdlUiRenderer::~SdlUiRenderer() = default;
+
+size_t SdlUiRenderer::CachedTextureCount() const {
+    return textures->Size();
+}
+uint64_t SdlUiRenderer::CreatedTextureCount() const {
+    return textures->CreatedCount();
+}
+
+void SdlUiRenderer::Render(const Scene& scene, Color background) {
+    int outputWidth = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, Channel(background.r), Channel(background.g),
+                           Channel(background.b), 255);
+    SDL_RenderClear(renderer);
+    for (size_t i = 0; i < scene.RootCount(); ++i) {
+        DrawObject(*scene.GetRoot(i), nullptr, Clip{});
+    }
+    fills->Flush();
+    SDL_RenderSetClipRect(renderer, nullptr);
+    textures->EndFrame();
+}
+
+ScreenFrame SdlUiRenderer::FrameOf(const GameObject& object, const Canvas* canvas) const {
+    Vector2 world[4];
+    object.Transform().GetWorldCorners(world);
+    auto toScreen = [&](Vector2 w) {
+        return canvas ? canvas->WorldToScreen(w)
+                      : Vector2{w.x, static_cast<float>(outputHeight) - w.y};
+    };
+    Vector2 bottomLeft = toScreen(world[0]);
+    Vector2 topLeft = toScreen(world[1]);
+    Vector2 topRight = toScreen(world[2]);
+    return {topLeft, topRight - topLeft, bottomLeft - topLeft};
+}
+
+void SdlUiRenderer::DrawObject(const GameObject& object, const Canvas* canvas, const Clip& clip) {
+    if (!object.ActiveSelf() || object.IsRemoved()) {
+        return;
+    }
+    // Only the outermost canvas lays out the screen; nested ones inherit its mapping.
+    if (!canvas) {
+        canvas = object.GetComponent<Canvas>();
+    }
+    ScreenFrame frame = FrameOf(object, canvas);
+    Rect rect = object.Transform().GetRect();
+    float pixelsPerUnit = rect.height != 0 ? frame.Height() / std::fabs(rect.height)
+                                           : std::fabs(object.Transform().LossyScale().y);
+    bool drawsSomething = false;
+    for (const auto& component : object.Components()) {
+        drawsSomething = drawsSomething || dynamic_cast<const Graphic*>(component.get()) != nullptr;
+    }
+    if (drawsSomething) {
+        float alpha = CombineCanvasGroups(object).alpha;
+        for (const auto& component : object.Components()) {
+            if (!IsDrawn(component.get()) || alpha <= 0) {
+                continue;
+            }
+            if (const auto* image = dynamic_cast<const Image*>(component.get())) {
+                DrawImage(*image, frame, pixelsPerUnit, alpha);
+            } else if (const auto* label = dynamic_cast<const Text*>(component.get())) {
+                fills->Flush();
+                text->Draw(*label, frame, pixelsPerUnit, alpha);
+            }
+        }
+    }
+    Clip childClip = clip;
+    const auto* mask = object.GetComponent<RectMask>();
+    bool masked = mask && IsDrawn(mask);
+    if (masked) {
+        childClip = Narrow(clip, frame);
+        if (childClip.width <= 0 || childClip.height <= 0) {
+            return;
+        }
+        ApplyClip(childClip);
+    }
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        DrawObject(*object.GetChild(i), canvas, childClip);
+    }
+    if (masked) {
+        ApplyClip(clip);
+    }
+}
+
+void SdlUiRenderer::DrawImage(const Image& image, const ScreenFrame& frame, float pixelsPerUnit,
+                              float alpha) {
+    Vector2 pixelSize{frame.Width(), frame.Height()};
+    if (pixelSize.x <= 0 || pixelSize.y <= 0) {
+        return;
+    }
+    SpritePlan plan = PlanSprite(image.spriteId, pixelSize, pixelsPerUnit, image.preserveAspect);
+    if (!plan.known && reportedSprites.insert(image.spriteId).second) {
+        Log::Warning("unknown sprite \"" + image.spriteId + "\": drawn as a plain rect");
+    }
+    SpriteTexture sprite = textures->Sprite(plan);
+    if (!sprite.texture || sprite.covered.width <= 0) {
+        return;
+    }
+    SpriteFill fill{image.fillAmount, image.fillMethod, image.fillOrigin, image.fillClockwise};
+    Color color = image.color;
+    color.a *= alpha;
+    std::vector<SpritePolygon> polygons = SpritePolygons(plan, pixelSize, fill);
+    if (sprite.opaque) {
+        if (std::optional<std::vector<PixelBox>> boxes = PolygonsAsBoxes(polygons, frame)) {
+            fills->Fill(*boxes, color);
+            return;
+        }
+    }
+    fills->Flush();
+    DrawPolygons(renderer, sprite.texture, polygons, frame, color, sprite.covered);
+}
+
+SdlUiRenderer::Clip SdlUiRenderer::Narrow(const Clip& clip, const ScreenFrame& frame) const {
+    Vector2 corners[4] = {frame.At(0, 0), frame.At(1, 0), frame.At(1, 1), frame.At(0, 1)};
+    float minX = corners[0].x;
+    float maxX = corners[0].x;
+    float minY = corners[0].y;
+    float maxY = corners[0].y;
+    for (const Vector2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    int left = static_cast<int>(std::lround(minX));
+    int top = static_cast<int>(std::lround(minY));
+    int right = static_cast<int>(std::lround(maxX));
+    int bottom = static_cast<int>(std::lround(maxY));
+    if (clip.active) {
+        left = std::max(left, clip.x);
+        top = std::max(top, clip.y);
+        right = std::min(right, clip.x + clip.width);
+        bottom = std::min(bottom, clip.y + clip.height);
+    }
+    return {true, left, top, right - left, bottom - top};
+}
+
+void SdlUiRenderer::ApplyClip(const Clip& clip) {
+    fills->Flush();
+    if (!clip.active) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        return;
+    }
+    SDL_Rect rect{clip.x, clip.y, clip.width, clip.height};
+    SDL_RenderSetClipRect(renderer, &rect);
+}
+
+}  // namespace Engine

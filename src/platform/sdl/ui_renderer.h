@@ -1,0 +1,69 @@
+// Draws a scene's UI tree on an SDL renderer.
+//
+// Order: scene roots in order, each object before its children, siblings in order; on one object
+// its graphics in component order. Drawn: every enabled Image and Text on an object active in the
+// hierarchy, with the alpha of its canvas groups (CombineCanvasGroups). A RectMask clips its
+// subtree to the screen box around its rect (exact for unrotated masks, as scroll views are).
+// Positions come from the RectTransform world corners mapped to screen pixels by the root
+// Canvas, so scale and rotation apply to sprites and labels alike.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/math_types.h"
+
+struct SDL_Renderer;
+
+namespace Engine {
+
+class Canvas;
+class GameObject;
+class Image;
+class Scene;
+class Text;
+class SdlTextRenderer;
+class SdlTextureCache;
+class SdlSolidFills;
+struct ScreenFrame;
+
+class SdlUiRenderer {
+  public:
+    // `renderer` outlives this object.
+    explicit SdlUiRenderer(SDL_Renderer* renderer);
+    ~SdlUiRenderer();
+    SdlUiRenderer(const SdlUiRenderer&) = delete;
+    SdlUiRenderer& operator=(const SdlUiRenderer&) = delete;
+
+    // Clears the whole output to `background` and draws the tree; does not present.
+    void Render(const Scene& scene, Color background);
+
+    // Textures now held, and created so far (for tests and benchmarks).
+    size_t CachedTextureCount() const;
+    uint64_t CreatedTextureCount() const;
+
+  private:
+    struct Clip {
+        bool active = false;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    void DrawObject(const GameObject& object, const Canvas* canvas, const Clip& clip);
+    void DrawImage(const Image& image, const ScreenFrame& frame, float pixelsPerUnit, float alpha);
+    ScreenFrame FrameOf(const GameObject& object, const Canvas* canvas) const;
+    Clip Narrow(const Clip& clip, const ScreenFrame& frame) const;
+    void ApplyClip(const Clip& clip);
+
+    SDL_Renderer* renderer;
+    std::unique_ptr<SdlTextureCache> textures;
+    std::unique_ptr<SdlTextRenderer> text;
+    std::unique_ptr<SdlSolidFills> fills;
+    std::set<std::string> reportedSprites;
+    int outputHeight = 0;
+};
+
+}  // namespace Engine

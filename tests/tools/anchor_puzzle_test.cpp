@@ -1,0 +1,54 @@
+// The public contest puzzles beside the source tree (16x32 to 36x36, up to 432 lines): the solver
+// finds a solution for each. Built twice: the quick puzzles with the unit tests, the two that
+// take seconds into a test binary labelled "slow".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "engine/files.h"
+#include "engine/text_asset.h"
+#include "solution_checks.h"
+
+namespace LevelTools {
+namespace {
+
+std::vector<std::string> AnchorNames() {
+#ifdef ORBELLE_SLOW_ANCHORS
+    return {"adc2015-Q06", "adc2015-Q07"};
+#else
+    return {"adc2015-Q04", "adc2015-Q05", "adc2015-Q10", "adc2015-Q11",
+            "adc2015-Q12", "adc2015-Q16", "adc2015-Q18", "adc2015-Q19"};
+#endif
+}
+
+class AnchorPuzzleTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(AnchorPuzzleTest, FindsASolution) {
+    std::filesystem::path file = std::filesystem::path(ORBELLE_ANCHOR_DIR) / (GetParam() + ".txt");
+    auto text = Engine::ReadWholeFile(file);
+    if (!text) {
+        GTEST_SKIP() << "the contest puzzles are not beside the source tree: " << file;
+    }
+    Tavik::Lintra::LevelData level(std::make_shared<Engine::InMemoryTextAsset>(GetParam(), *text),
+                                   "", 0);
+    std::string error;
+    auto problem = MakeProblem(level, error);
+    ASSERT_TRUE(problem) << error;
+    SolveOptions options;
+    options.proveUnique = false;
+    SolveReport report = SolveLevel(*problem, options);
+    ASSERT_EQ(report.verdict, SolveVerdict::Found);
+    ExpectSolves(*problem, *report.solution, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contest, AnchorPuzzleTest, testing::ValuesIn(AnchorNames()),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace LevelTools

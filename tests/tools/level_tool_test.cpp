@@ -1,0 +1,203 @@
+// The orbelle-levels command line, run in-process: result lines, exit codes, files written, and
+// clear errors for bad arguments and unusable files.
+#include "level_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "engine/files.h"
+#include "level_art.h"
+#include "level_validator.h"
+
+namespace LevelTools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+ToolRun Tool(const std::vector<std::string>& words) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int code = RunLevelTool(words, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class LevelToolTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::path(testing::TempDir()) /
+                 ("level_tool_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string path = (folder / name).string();
+        Engine::WriteWholeFileAtomic(path, text);
+        return path;
+    }
+    // A level of the drawn board whose stored paths are the straight segments given.
+    std::string WriteLevel(const std::string& name, const std::vector<std::string>& art,
+                           const LinePaths& paths) {
+        return Write(name, LevelTextOf(name, ProblemFromArt(art), paths));
+    }
+
+    fs::path folder;
+};
+
+const LinePaths kTwoColumns = {{{0, 0}, {1, 0}}, {{0, 1}, {1, 1}}};
+
+TEST_F(LevelToolTest, ValidatePrintsOkOrEachErrorAndExitsAccordingly) {
+    std::string good = WriteLevel("good.txt", {"AB", "AB"}, kTwoColumns);
+    std::string bad = Write("bad.txt", "bad\n{\"rows\":2}");
+    ToolRun allGood = Tool({"validate", good});
+    EXPECT_EQ(allGood.exitCode, kExitOk);
+    EXPECT_EQ(allGood.out, good + ": ok\n");
+
+    ToolRun mixed = Tool({"validate", good, bad, (folder / "missing.txt").string()});
+    EXPECT_EQ(mixed.exitCode, kExitFailed);
+    EXPECT_NE(mixed.out.find(good + ": ok\n"), std::string::npos) << mixed.out;
+    EXPECT_NE(mixed.out.find(bad + ": error: missing key \"cols\"\n"), std::string::npos)
+        << mixed.out;
+    EXPECT_NE(mixed.out.find("missing.txt: error: cannot open"), std::string::npos) << mixed.out;
+    // The level data's own log line is not printed on top of the error.
+    EXPECT_EQ(mixed.err, "");
+}
+
+TEST_F(LevelToolTest, ValidateFindsAnIdUsedByTwoFiles) {
+    std::string first = WriteLevel("same", {"AB", "AB"}, kTwoColumns);
+    std::string copy = Write("copy.txt", Engine::ReadWholeFile(first).value());
+    ToolRun run = Tool({"validate", first, copy});
+    EXPECT_EQ(run.exitCode, kExitFailed);
+    EXPECT_NE(run.out.find(copy + ": error: id \"same\" is already used by " + first),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(LevelToolTest, SolvePrintsTheVerdictAndExitsZeroOnlyWithASolution) {
+    struct SolveCase {
+        std::vector<std::string> art;
+        const char* verdict;
+        int exitCode;
+    };
+    for (const SolveCase& c :
+         std::vector<SolveCase>{{{"AB", "AB"}, ": unique (", kExitOk},
+                                {{"A...", ".BC.", ".AC.", "B..."}, ": multiple (", kExitOk},
+                                {{"..A", ".A#", "..."}, ": none (", kExitFailed}}) {
+        LevelProblem problem = ProblemFromArt(c.art);
+        LinePaths ends;
+        for (const auto& [a, b] : problem.endPoints) {
+            ends.push_back({a, b});  // the stored path is ignored by solve
+        }
+        std::string file = Write("level.txt", LevelTextOf("level", problem, ends));
+        ToolRun run = Tool({"solve", file});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_EQ(run.out.rfind(file + c.verdict, 0), 0u) << run.out;
+        EXPECT_NE(run.out.find(" ms)\n"), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(LevelToolTest, SolveOutWritesTheLevelWithItsSolution) {
+    LevelProblem problem = ProblemFromArt({"AB", "..", "AB"});
+    std::string file =
+        Write("ends.txt", LevelTextOf("ends", problem, {{{0, 0}, {2, 0}}, {{0, 1}, {2, 1}}}));
+    std::string solved = (folder / "solved.txt").string();
+    ToolRun run = Tool({"solve", file, "--out", solved, "--limit", "10"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.out << run.err;
+    auto text = Engine::ReadWholeFile(solved);
+    ASSERT_TRUE(text);
+    LevelCheck check = CheckLevelText(solved, *text);
+    EXPECT_FALSE(check.HasErrors()) << *text;
+    EXPECT_EQ(check.id, "ends");
+}
+
+TEST_F(LevelToolTest, SolveRefusesUnusableFilesAndArguments) {
+    std::string onBlock = Write("block.txt",
+                                "b\n{\"rows\":1,\"cols\":3,\"cells\":[[1,0,0]],"
+                                "\"line_coords\":[[0,0,0,1,0,2]]}");
+    ToolRun blocked = Tool({"solve", onBlock});
+    EXPECT_EQ(blocked.exitCode, kExitUsage);
+    EXPECT_EQ(blocked.out.rfind(onBlock + ": error: line 0 has an end point", 0), 0u)
+        << blocked.out;
+    EXPECT_NE(blocked.out.find("not an open cell"), std::string::npos) << blocked.out;
+
+    std::string good = WriteLevel("good.txt", {"AB", "AB"}, kTwoColumns);
+    struct UsageCase {
+        std::vector<std::string> words;
+        const char* error;
+    };
+    for (const UsageCase& c : std::vector<UsageCase>{
+             {{"solve"}, "needs exactly one FILE"},
+             {{"solve", good, "--limit", "soon"}, "--limit needs a number"},
+             {{"solve", good, "--limit"}, "--limit needs a value"},
+             {{"solve", good, "--fast"}, "unknown option --fast"},
+             {{"solve", good, "--allow-self-touch=yes"}, "--allow-self-touch takes no value"},
+             {{"generate", "--rows", "5", "--cols", "5", "--count", "1", "--seed", "1"},
+              "--out is required"},
+             {{"generate", "--rows", "five"}, "--rows needs a whole number"},
+             {{"validate"}, "needs at least one FILE"},
+             {{"render", good, "--png"}, "--png needs a value"},
+             {{"paint", good}, "unknown command \"paint\""},
+             {{}, "usage:"}}) {
+        ToolRun run = Tool(c.words);
+        EXPECT_EQ(run.exitCode, kExitUsage) << c.error;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Tool({"--help"}).exitCode, kExitOk);
+}
+
+TEST_F(LevelToolTest, GenerateWritesNumberedValidFilesTheSameForTheSameSeed) {
+    std::vector<std::string> words = {"generate", "--rows", "6", "--cols",      "6",    "--count",
+                                      "3",        "--seed", "9", "--id-prefix", "six-", "--out"};
+    std::vector<std::string> first = words;
+    first.push_back((folder / "a").string());
+    std::vector<std::string> second = words;
+    second.push_back((folder / "b").string());
+    ToolRun run = Tool(first);
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    ASSERT_EQ(Tool(second).exitCode, kExitOk);
+    EXPECT_NE(run.out.find((folder / "a" / "001.txt").string() + ": difficulty "),
+              std::string::npos)
+        << run.out;
+    for (const char* name : {"001.txt", "002.txt", "003.txt"}) {
+        auto text = Engine::ReadWholeFile(folder / "a" / name);
+        ASSERT_TRUE(text) << name;
+        EXPECT_EQ(text, Engine::ReadWholeFile(folder / "b" / name)) << name;
+        EXPECT_EQ(Tool({"validate", (folder / "a" / name).string()}).exitCode, kExitOk);
+        EXPECT_EQ(Tool({"solve", (folder / "a" / name).string()}).out.find(": unique ("),
+                  (folder / "a" / name).string().size());
+    }
+    EXPECT_EQ(Engine::ReadWholeFile(folder / "a" / "001.txt")->rfind("six-001\n", 0), 0u);
+}
+
+TEST_F(LevelToolTest, RenderPrintsTheBoardLettersOrWritesAPicture) {
+    std::string file = Write("r.txt",
+                             "r\n{\"rows\":3,\"cols\":3,\"cells\":[[0,0,0],[0,1,0],[2,0,0]],"
+                             "\"line_coords\":[[0,0,0,1,0,2,1,2,2,2],[1,0,2,1]]}");
+    ToolRun text = Tool({"render", file});
+    EXPECT_EQ(text.exitCode, kExitOk);
+    // Line 1's two cells are not neighbours, but render draws what the file says.
+    EXPECT_EQ(text.out, "Aaa\nB#a\n_BA\n");
+
+    std::string png = (folder / "r.png").string();
+    ASSERT_EQ(Tool({"render", file, "--png", png}).exitCode, kExitOk);
+    auto bytes = Engine::ReadWholeFile(png);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    ToolRun broken = Tool({"render", Write("broken.txt", "x\n{")});
+    EXPECT_EQ(broken.exitCode, kExitUsage);
+    EXPECT_NE(broken.out.find("error: the board description is not valid JSON"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace LevelTools

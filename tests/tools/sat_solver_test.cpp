@@ -1,0 +1,155 @@
+// The SAT solver against exhaustive search on random formulas, on a classic hard unsatisfiable
+// family, with clauses added between solves, and under a conflict limit.
+#include "sat_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "random_source.h"
+
+namespace LevelTools {
+namespace {
+
+using Clause = std::vector<SatSolver::Lit>;
+
+bool Satisfies(const std::vector<Clause>& clauses, uint32_t assignment) {
+    for (const Clause& clause : clauses) {
+        bool satisfied = false;
+        for (SatSolver::Lit l : clause) {
+            bool value = ((assignment >> SatSolver::VarOf(l)) & 1) != 0;
+            satisfied |= value == ((l & 1) == 0);
+        }
+        if (!satisfied) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ExhaustivelySatisfiable(const std::vector<Clause>& clauses, int32_t vars) {
+    for (uint32_t a = 0; a < (1u << vars); ++a) {
+        if (Satisfies(clauses, a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Clause> RandomFormula(RandomSource& random, int32_t vars, int32_t count) {
+    std::vector<Clause> clauses(count);
+    for (Clause& clause : clauses) {
+        for (int32_t k = random.Between(1, 3); k > 0; --k) {
+            clause.push_back(SatSolver::MakeLit(random.Between(0, vars - 1), random.Chance(50)));
+        }
+    }
+    return clauses;
+}
+
+// Pigeons into fewer holes: unsatisfiable, and only provable by many conflicts.
+void AddPigeonHole(SatSolver& solver, int32_t holes) {
+    int32_t pigeons = holes + 1;
+    std::vector<SatSolver::Var> in(pigeons * holes);
+    for (auto& v : in) {
+        v = solver.NewVar();
+    }
+    for (int32_t p = 0; p < pigeons; ++p) {
+        Clause somewhere;
+        for (int32_t h = 0; h < holes; ++h) {
+            somewhere.push_back(SatSolver::PosLit(in[p * holes + h]));
+        }
+        solver.AddClause(somewhere);
+    }
+    for (int32_t h = 0; h < holes; ++h) {
+        for (int32_t p = 0; p < pigeons; ++p) {
+            for (int32_t q = p + 1; q < pigeons; ++q) {
+                solver.AddClause(
+                    {SatSolver::NegLit(in[p * holes + h]), SatSolver::NegLit(in[q * holes + h])});
+            }
+        }
+    }
+}
+
+TEST(SatSolverTest, AgreesWithExhaustiveSearchIncludingClausesAddedBetweenSolves) {
+    RandomSource random(11);
+    for (int32_t round = 0; round < 3000; ++round) {
+        int32_t vars = random.Between(2, 12);
+        std::vector<Clause> clauses = RandomFormula(random, vars, random.Between(1, 60));
+        SatSolver solver;
+        for (int32_t v = 0; v < vars; ++v) {
+            solver.NewVar();
+        }
+        size_t half = clauses.size() / 2;
+        for (size_t i = 0; i < half; ++i) {
+            solver.AddClause(clauses[i]);
+        }
+        solver.Solve();
+        for (size_t i = half; i < clauses.size(); ++i) {
+            solver.AddClause(clauses[i]);
+        }
+        SatSolver::Result result = solver.Solve();
+        ASSERT_EQ(result == SatSolver::Result::Satisfiable, ExhaustivelySatisfiable(clauses, vars))
+            << "round " << round;
+        if (result == SatSolver::Result::Satisfiable) {
+            uint32_t model = 0;
+            for (int32_t v = 0; v < vars; ++v) {
+                model |= solver.ModelValue(v) ? 1u << v : 0u;
+            }
+            EXPECT_TRUE(Satisfies(clauses, model)) << "round " << round;
+        }
+    }
+}
+
+TEST(SatSolverTest, ProvesPigeonHoleUnsatisfiableThroughLearning) {
+    SatSolver solver;
+    AddPigeonHole(solver, 7);
+    EXPECT_EQ(solver.Solve(), SatSolver::Result::Unsatisfiable);
+    EXPECT_GT(solver.GetStats().conflicts, 1000);
+}
+
+TEST(SatSolverTest, StopsAtTheConflictLimitAndAtTheStopCallback) {
+    SatSolver limited;
+    AddPigeonHole(limited, 9);
+    SatSolver::Limits fewConflicts;
+    fewConflicts.maxConflicts = 50;
+    EXPECT_EQ(limited.Solve(fewConflicts), SatSolver::Result::Unknown);
+    EXPECT_EQ(limited.GetStats().conflicts, 50);
+
+    SatSolver stopped;
+    AddPigeonHole(stopped, 9);
+    SatSolver::Limits stopAtOnce;
+    stopAtOnce.shouldStop = [] { return true; };
+    EXPECT_EQ(stopped.Solve(stopAtOnce), SatSolver::Result::Unknown);
+}
+
+TEST(SatSolverTest, AnEmptyClauseOrContradictoryFactsMakeTheFormulaUnsatisfiable) {
+    SatSolver empty;
+    empty.NewVar();
+    EXPECT_FALSE(empty.AddClause(std::span<const SatSolver::Lit>()));
+    EXPECT_EQ(empty.Solve(), SatSolver::Result::Unsatisfiable);
+
+    SatSolver facts;
+    SatSolver::Var v = facts.NewVar();
+    std::vector<SatSolver::Lit> both = {SatSolver::PosLit(v), SatSolver::NegLit(v)};
+    EXPECT_FALSE(facts.AddFacts(both));
+    EXPECT_EQ(facts.Solve(), SatSolver::Result::Unsatisfiable);
+}
+
+TEST(SatSolverTest, MeasuresTheLongestChainOfImplications) {
+    // x0 -> x1 -> x2 -> x3: fixing x0 forces three steps in a row.
+    SatSolver solver;
+    for (int32_t v = 0; v < 4; ++v) {
+        solver.NewVar();
+    }
+    for (int32_t v = 0; v < 3; ++v) {
+        solver.AddClause({SatSolver::NegLit(v), SatSolver::PosLit(v + 1)});
+    }
+    std::vector<SatSolver::Lit> fact = {SatSolver::PosLit(0)};
+    ASSERT_TRUE(solver.AddFacts(fact));
+    ASSERT_TRUE(solver.PropagateRoot(true));
+    EXPECT_EQ(solver.RootDepth(), 3);
+    EXPECT_TRUE(solver.IsFixed(3));
+}
+
+}  // namespace
+}  // namespace LevelTools

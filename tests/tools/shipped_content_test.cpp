@@ -1,0 +1,141 @@
+// The shipped content: the catalogue's shape, every level file valid with an id used once, and
+// uniqueness proved for every level up to 9x9 and for a fixed sample (every fourth) of the rest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/files.h"
+#include "engine/text_asset.h"
+#include "level_problem.h"
+#include "level_solver.h"
+#include "level_validator.h"
+
+namespace LevelTools {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kAlwaysProvedArea = 81;
+constexpr size_t kSampleEvery = 4;
+
+struct PackFiles {
+    std::string packId;
+    std::vector<std::string> levelFiles;  // relative to the content folder
+};
+
+nlohmann::json ReadCatalog() {
+    std::ifstream in(fs::path(ORBELLE_CONTENT_DIR) / "catalog.json");
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+std::vector<PackFiles> CatalogPacks() {
+    std::vector<PackFiles> packs;
+    nlohmann::json catalog = ReadCatalog();
+    if (!catalog.is_object() || !catalog["bundles"].is_array()) {
+        return packs;
+    }
+    for (const auto& bundle : catalog["bundles"]) {
+        for (const auto& pack : bundle.value("packs", nlohmann::json::array())) {
+            PackFiles files{pack.value("packId", ""), {}};
+            for (const auto& file : pack.value("levelFiles", nlohmann::json::array())) {
+                files.levelFiles.push_back(file.get<std::string>());
+            }
+            packs.push_back(std::move(files));
+        }
+    }
+    return packs;
+}
+
+TEST(ShippedCatalogTest, HasTheBundlesPacksAndLevelsPlayersAreOffered) {
+    nlohmann::json catalog = ReadCatalog();
+    ASSERT_TRUE(catalog.is_object()) << "content/catalog.json is missing or not JSON";
+    ASSERT_GE(catalog["bundles"].size(), 3u);
+    std::set<std::string> packIds;
+    size_t levels = 0;
+    bool first = true;
+    for (const auto& bundle : catalog["bundles"]) {
+        EXPECT_FALSE(bundle.at("bundleName").get<std::string>().empty());
+        for (const auto& pack : bundle.at("packs")) {
+            std::string id = pack.at("packId").get<std::string>();
+            EXPECT_TRUE(packIds.insert(id).second) << "pack id used twice: " << id;
+            EXPECT_FALSE(pack.at("packName").get<std::string>().empty()) << id;
+            EXPECT_FALSE(pack.at("packDescription").get<std::string>().empty()) << id;
+            EXPECT_TRUE(pack.at("AmountDimond").is_number_integer()) << id;
+            EXPECT_LE(pack.at("AmountDimond").get<int>(), pack.at("MaxAmountDimond").get<int>())
+                << id;
+            std::string unlock = pack.at("unlockType").get<std::string>();
+            EXPECT_TRUE(unlock == "None" || unlock == "Stars") << id;
+            EXPECT_TRUE(pack.at("unlockStarsAmount").is_number_integer()) << id;
+            if (first) {
+                EXPECT_EQ(unlock, "None") << "the first pack must be open";
+                first = false;
+            }
+            // Enough levels that the gift of a hint every 25 levels comes more than once.
+            EXPECT_GE(pack.at("levelFiles").size(), 50u) << id;
+            levels += pack.at("levelFiles").size();
+        }
+    }
+    EXPECT_GE(packIds.size(), 10u);
+    EXPECT_GE(levels, 800u);
+}
+
+TEST(ShippedCatalogTest, LevelIdsAreUniqueAcrossAllPacks) {
+    std::vector<std::string> names;
+    std::vector<LevelCheck> checks;
+    for (const PackFiles& pack : CatalogPacks()) {
+        for (const std::string& file : pack.levelFiles) {
+            auto text = Engine::ReadWholeFile(fs::path(ORBELLE_CONTENT_DIR) / file);
+            ASSERT_TRUE(text) << file;
+            names.push_back(file);
+            LevelCheck check;
+            check.id = text->substr(0, text->find('\n'));
+            checks.push_back(std::move(check));
+        }
+    }
+    CheckUniqueIds(names, checks);
+    for (size_t i = 0; i < checks.size(); ++i) {
+        EXPECT_FALSE(checks[i].HasErrors()) << names[i] << ": " << checks[i].issues[0].text;
+    }
+}
+
+class ShippedPackTest : public testing::TestWithParam<PackFiles> {};
+
+TEST_P(ShippedPackTest, EveryLevelIsValidAndTheCheckedOnesHaveOneSolution) {
+    const PackFiles& pack = GetParam();
+    for (size_t i = 0; i < pack.levelFiles.size(); ++i) {
+        const std::string& file = pack.levelFiles[i];
+        auto text = Engine::ReadWholeFile(fs::path(ORBELLE_CONTENT_DIR) / file);
+        ASSERT_TRUE(text) << file << " is listed but missing";
+        LevelCheck check = CheckLevelText(file, *text);
+        for (const LevelIssue& issue : check.issues) {
+            ADD_FAILURE() << file << ": " << issue.text;
+        }
+        Tavik::Lintra::LevelData level(std::make_shared<Engine::InMemoryTextAsset>(file, *text), "",
+                                       0);
+        std::string error;
+        auto problem = MakeProblem(level, error);
+        ASSERT_TRUE(problem) << file << ": " << error;
+        if (problem->rows * problem->cols > kAlwaysProvedArea && i % kSampleEvery != 0) {
+            continue;
+        }
+        SolveReport report = SolveLevel(*problem);
+        EXPECT_EQ(report.verdict, SolveVerdict::Unique) << file;
+        EXPECT_EQ(report.solution, level.LinePositions()) << file << ": stored paths differ";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShippedPackTest, testing::ValuesIn(CatalogPacks()),
+                         [](const testing::TestParamInfo<PackFiles>& param) {
+                             std::string name = param.param.packId;
+                             for (char& ch : name) {
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace LevelTools
