@@ -2,6 +2,7 @@
 #include "app/app_options.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <regex>
 
@@ -81,6 +82,11 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         return {std::nullopt, 2};
     }
     if (contentOpt->count() > 0) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(content, ec)) {
+            std::cerr << "orbelle: --content " << content << " is not a folder\n";
+            return {std::nullopt, 2};
+        }
         options.contentDir = content;
     }
     if (dataOpt->count() > 0) {

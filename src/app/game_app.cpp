@@ -19,10 +19,11 @@ uint64_t FreshSeed() {
 }  // namespace
 
 GameApp::GameApp(const AppOptions& appOptions, Engine::Device& appDevice,
-                 std::filesystem::path dataFolder, Engine::Audio* appAudio)
+                 std::filesystem::path dataFolder, Engine::Audio* appAudio, Engine::DeviceClock* clock)
     : options(appOptions),
       device(appDevice),
       audio(appAudio),
+      deviceClock(clock),
       files(std::move(dataFolder)),
       content(InstalledContentFolder(), appOptions.contentDir.value_or("")),
       random(appOptions.seed.value_or(FreshSeed())) {}
@@ -41,64 +42,54 @@ bool GameApp::Start() {
     if (!files.EnsureDataFolder()) {
         return false;
     }
-    // Headless runs (and --now) keep the device clock in step with game time, so a script
-    // repeats exactly; a player's window uses the real clock.
-    if (options.now || options.headless) {
-        Engine::WallTime start = Engine::SystemDeviceClock().Now();
-        if (options.now) {
-            auto parsed = Engine::ParseIso8601(*options.now);
-            if (!parsed) {
-                Engine::Log::Error("--now wants an ISO 8601 instant such as 2026-12-23T10:00:00Z, got " +
-                                   *options.now);
-                return false;
-            }
-            start = *parsed;
+    if (!deviceClock) {
+        ownClock = MakeDeviceClock(options);
+        if (!ownClock) {
+            return false;
         }
-        auto clock = std::make_unique<Engine::ManualDeviceClock>(start);
-        manualClock = clock.get();
-        deviceClock = std::move(clock);
-    } else {
-        deviceClock = std::make_unique<Engine::SystemDeviceClock>();
+        deviceClock = ownClock.get();
     }
+    manualClock = dynamic_cast<Engine::ManualDeviceClock*>(deviceClock);
     prefs = std::make_unique<Engine::FilePreferenceStore>(
         files.DataPath("prefs.json"), Engine::UtcTimestamp(deviceClock->Now()));
     services.files = &files;
     services.prefs = prefs.get();
     services.random = &random;
-    services.deviceClock = deviceClock.get();
+    services.deviceClock = deviceClock;
     services.device = &device;
     services.content = &content;
     services.audio = audio;
     scene = std::make_unique<Engine::Scene>(services);
     std::string error;
-    if (!BuildGameScene(*scene, options, error)) {
+    if (!BuildGameScene(*scene, options, busReady, error)) {
         Engine::Log::Error("The game cannot start: " + error);
         scene.reset();
         return false;
     }
-    levelStartPending = options.levelFile.has_value();
     return true;
 }
 
 void GameApp::RunFrame(double seconds) {
     AdvanceDeviceClock(seconds);
     scene->RunFrame(Engine::GameClock::SecondsToTicks(seconds));
-    if (levelStartPending) {
-        // After the first frame, once the home screen has come up: --level goes straight to play.
-        levelStartPending = false;
-        StartLevelFile();
-    }
 }
 
-void GameApp::StartLevelFile() {
-    auto* game = Tavik::Lintra::GameManager::Instance();
-    if (!game || game->BundleInfos().empty() || game->BundleInfos()[0]->packInfos.empty()) {
-        return;
+std::unique_ptr<Engine::DeviceClock> GameApp::MakeDeviceClock(const AppOptions& options) {
+    // Headless runs (and --now) keep the device clock in step with game time, so a script
+    // repeats exactly; a player's window uses the real clock.
+    if (!options.now && !options.headless) {
+        return std::make_unique<Engine::SystemDeviceClock>();
     }
-    Tavik::Lintra::PackInfo* pack = game->BundleInfos()[0]->packInfos[0].get();
-    if (!pack->LevelDatas().empty()) {
-        game->StartLevel(pack, pack->LevelDatas()[0].get());
+    Engine::WallTime start = Engine::SystemDeviceClock().Now();
+    if (options.now) {
+        auto parsed = Engine::ParseIso8601(*options.now);
+        if (!parsed) {
+            Engine::Log::Error("--now wants an ISO 8601 instant such as 2026-12-23T10:00:00Z, got " + *options.now);
+            return nullptr;
+        }
+        start = *parsed;
     }
+    return std::make_unique<Engine::ManualDeviceClock>(start);
 }
 
 void GameApp::AdvanceDeviceClock(double seconds) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/app_options.h"
@@ -15,13 +16,27 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 
+namespace Tavik::Lintra {
+class GameEventManager;
+}
+
 namespace Orbelle {
 
 class GameApp {
 public:
-    // `device` and `audio` outlive the app (the platform owns them); `audio` may be null (silent).
+    // `device`, `audio` and `clock` outlive the app (the platform owns them); `audio` may be null
+    // (silent); without `clock` the app makes its own (MakeDeviceClock).
     GameApp(const AppOptions& options, Engine::Device& device, std::filesystem::path dataFolder,
-            Engine::Audio* audio = nullptr);
+            Engine::Audio* audio = nullptr, Engine::DeviceClock* clock = nullptr);
+
+    // The device clock the options ask for: headless runs and --now follow game time from the
+    // given (or the current) instant; a player's window uses the real clock. None when --now is
+    // not an ISO 8601 instant (the reason is logged).
+    static std::unique_ptr<Engine::DeviceClock> MakeDeviceClock(const AppOptions& options);
+    // Called with the game's event bus once it exists, before any component awakes.
+    void SetBusReady(std::function<void(Tavik::Lintra::GameEventManager&)> callback) {
+        busReady = std::move(callback);
+    }
     ~GameApp();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
@@ -53,13 +68,12 @@ private:
     Engine::Content content;
     std::unique_ptr<Engine::FilePreferenceStore> prefs;
     Engine::RandomSource random;
-    std::unique_ptr<Engine::DeviceClock> deviceClock;
+    std::unique_ptr<Engine::DeviceClock> ownClock;
+    Engine::DeviceClock* deviceClock = nullptr;
     Engine::ManualDeviceClock* manualClock = nullptr;
+    std::function<void(Tavik::Lintra::GameEventManager&)> busReady;
     Engine::Services services;
     std::unique_ptr<Engine::Scene> scene;
-    bool levelStartPending = false;
-
-    void StartLevelFile();
 };
 
 }  // namespace Orbelle

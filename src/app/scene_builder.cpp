@@ -8,15 +8,66 @@
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/services.h"
+#include "engine/text_asset.h"
 #include "engine/ui/canvas.h"
+#include "framework/screen_manager.h"
+#include "puzzle/game_event_manager.h"
+#include "puzzle/game_manager.h"
+#include "puzzle/level_data.h"
+
+#include <filesystem>
 
 namespace Orbelle {
 
-bool BuildGameScene(Engine::Scene& scene, const AppOptions& options, std::string& error) {
+namespace {
+
+// With --level the player lands on the game screen at once: after the screen manager's first run
+// (which shows home), in the same frame, before anything is drawn.
+class LevelFileStarter : public Engine::Component {
+protected:
+    void Start() override {
+        auto* game = Tavik::Lintra::GameManager::Instance();
+        auto* screens = Tavik::ScreenManager::Instance();
+        if (!game || !screens || game->BundleInfos().empty() || game->BundleInfos()[0]->packInfos.empty()) {
+            return;
+        }
+        Tavik::Lintra::PackInfo* pack = game->BundleInfos()[0]->packInfos[0].get();
+        if (pack->LevelDatas().empty()) {
+            return;
+        }
+        screens->Show("game", false, true);
+        game->StartLevel(pack, pack->LevelDatas()[0].get());
+    }
+};
+
+// The --level file must give a level the board can play; a clear reason otherwise.
+std::string CheckLevelFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return "cannot read the level file " + path;
+    }
+    Tavik::Lintra::LevelData level(std::make_shared<Engine::FileTextAsset>(path, path), "file", 0);
+    if (!level.Id() || level.Id()->empty()) {
+        return "the level file " + path + " has no id line";
+    }
+    if (!level.LinePositions()) {
+        return "the level file " + path + " has no usable board: " + level.BoardError();
+    }
+    return {};
+}
+
+}  // namespace
+
+bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
+                    const std::function<void(Tavik::Lintra::GameEventManager&)>& busReady, std::string& error) {
     Engine::Services& services = scene.GetServices();
     GameConfig config = GameConfig::Load(*services.content);
     SceneContext context{options, config, services, {}};
     if (options.levelFile) {
+        error = CheckLevelFile(*options.levelFile);
+        if (!error.empty()) {
+            return false;
+        }
         context.catalog = SingleLevelCatalog(*options.levelFile);
     } else {
         CatalogResult catalog = LoadCatalog(*services.content);
@@ -44,8 +95,15 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options, std::string
     BuildNotEnoughHintsPopup(popups, context);
     BuildSettingsPopup(popups, context);
 
+    auto managers = BuildManagers(context);
+    if (options.levelFile) {
+        managers->CreateChild("LevelFileStarter")->AddComponent<LevelFileStarter>();
+    }
+    if (busReady) {
+        busReady(*managers->GetComponentInChildren<Tavik::Lintra::GameEventManager>(true));
+    }
     std::vector<std::unique_ptr<Engine::GameObject>> roots;
-    roots.push_back(BuildManagers(context));
+    roots.push_back(std::move(managers));
     roots.push_back(std::move(canvas));
     scene.InstantiateRoots(std::move(roots));
     return true;

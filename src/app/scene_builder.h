@@ -1,16 +1,23 @@
 // Builds the game's scene: managers, screens, popups and their settings.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/app_options.h"
 #include "app/game_config.h"
 #include "engine/scene.h"
 
+namespace Tavik::Lintra {
+class GameEventManager;
+}
+
 namespace Orbelle {
 
 // Builds the whole scene from the content folder's catalogue (or the --level file) and settings.
-// False, with `error` set, when the game cannot start (no readable catalogue).
-bool BuildGameScene(Engine::Scene& scene, const AppOptions& options, std::string& error);
+// `busReady` (may be empty) is called with the event bus before any component awakes. False,
+// with `error` set, when the game cannot start (no readable catalogue, an unusable --level file).
+bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
+                    const std::function<void(Tavik::Lintra::GameEventManager&)>& busReady, std::string& error);
 
 }  // namespace Orbelle

@@ -1,4 +1,5 @@
-// Wires the game to the SDL window platform: data folder, theme background, frame loop, pause.
+// Wires the game to the SDL window platform: data folder, theme background, audio, frame loop,
+// pause.
 #include "app/window_runner.h"
 
 #include <filesystem>
@@ -6,7 +7,10 @@
 
 #include "app/game_app.h"
 #include "app/theme.h"
+#include "engine/content.h"
 #include "engine/files.h"
+#include "engine/log.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/window_platform.h"
 
 namespace Orbelle {
@@ -18,6 +22,17 @@ void ExplainNoDisplay(const std::string& reason) {
               << "    xvfb-run -a -s \"-screen 0 1080x1920x24\" orbelle\n"
               << "  or without a window:\n"
               << "    orbelle --headless [--frames N] [--script FILE] [--screenshot FILE.png]\n";
+}
+
+// The mixer on the game's content (its overlay included); null, logged once, when no device
+// opens: the game then runs silent.
+std::unique_ptr<Engine::SdlAudio> OpenAudio(const Engine::Content& content) {
+    std::string error;
+    std::unique_ptr<Engine::SdlAudio> audio = Engine::SdlAudio::Open(content, &error);
+    if (!audio) {
+        Engine::Log::Warning("[Audio] " + error + "; the game runs silent");
+    }
+    return audio;
 }
 
 }  // namespace
@@ -34,13 +49,21 @@ int RunWindowed(const AppOptions& options) {
         ExplainNoDisplay(error);
         return 1;
     }
-    GameApp app(options, window->GetDevice(), data);
+    // Declared before the app, so it outlives every voice the scene holds.
+    Engine::Content content(GameApp::InstalledContentFolder(), options.contentDir.value_or(""));
+    std::unique_ptr<Engine::SdlAudio> audio = OpenAudio(content);
+    GameApp app(options, window->GetDevice(), data, audio.get());
     if (!app.Start()) {
         return 1;
     }
     Engine::WindowClient client;
     client.scene = [&app]() -> Engine::Scene& { return app.GetScene(); };
-    client.runFrame = [&app](double seconds) { app.RunFrame(seconds); };
+    client.runFrame = [&app, &audio](double seconds) {
+        app.RunFrame(seconds);
+        if (audio) {
+            audio->Update();
+        }
+    };
     client.pause = [&app](bool paused) { app.Pause(paused); };
     window->Run(client);
     app.Teardown();

@@ -26,6 +26,8 @@ public:
     // Deep links that reach the running app are handed to every listener, in the order added.
     int AddDeepLinkListener(std::function<void(const std::string& url)> listener);
     void RemoveDeepLinkListener(int listenerId);
+    // Forgets every listener (their owners are gone, as when the app is dropped).
+    void ClearDeepLinkListeners() { deepLinkListeners.clear(); }
     // Called by the platform (or a script) when the app receives a deep link.
     void DeliverDeepLink(const std::string& url);
 

@@ -13,13 +13,9 @@ using Tavik::Lintra::BundleInfo;
 using Tavik::Lintra::GameEventManager;
 using Tavik::Lintra::PackInfo;
 
-void EventRecorder::Attach() {
-    GameEventManager* bus = GameEventManager::Instance();
-    if (!bus) {
-        return;
-    }
+void EventRecorder::Attach(GameEventManager& bus) {
     for (const auto& [eventId, types] : GameEventManager::EventDataTypeTable()) {
-        bus->RegisterEventHandler(eventId, Tavik::EventHandler::FromFunction(
+        bus.RegisterEventHandler(eventId, Tavik::EventHandler::FromFunction(
                                                this, [this](const std::string& id, const Tavik::EventData& data) {
                                                    pending.push_back(Describe(id, data));
                                                }));

@@ -6,12 +6,16 @@
 
 #include "framework/event_manager.h"
 
+namespace Tavik::Lintra {
+class GameEventManager;
+}
+
 namespace Orbelle::Automation {
 
 class EventRecorder {
 public:
-    // Registers for every event id of the game's bus (call right after the scene is built).
-    void Attach();
+    // Registers for every event id of `bus` (call as soon as the bus exists).
+    void Attach(Tavik::Lintra::GameEventManager& bus);
     // Pending rows, oldest first; TakeAll empties the list.
     std::vector<std::string> TakeAll();
     // The pending rows, left pending.

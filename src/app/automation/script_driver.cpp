@@ -16,6 +16,7 @@
 #include "engine/prefs.h"
 #include "platform/headless/headless_audio.h"
 #include "puzzle/board_text.h"
+#include "puzzle/game_event_manager.h"
 #include "puzzle/game_grid.h"
 #include "puzzle/game_manager.h"
 #include "puzzle/grid_cell.h"
@@ -201,8 +202,17 @@ private:
         return *board;
     }
 
-    Engine::Vector2 CellCenter(const std::string& rowText, const std::string& colText) {
+    // Pointer commands by cell aim at the board the player sees.
+    GameGrid& ShownBoard() {
         GameGrid& board = BoardWithLevel();
+        if (CurrentScreenId() != "game") {
+            throw ScriptError{"the game screen is not shown"};
+        }
+        return board;
+    }
+
+    Engine::Vector2 CellCenter(const std::string& rowText, const std::string& colText, bool forPointer = true) {
+        GameGrid& board = forPointer ? ShownBoard() : BoardWithLevel();
         int64_t row = ParseInteger(rowText, "row");
         int64_t col = ParseInteger(colText, "column");
         if (row < 0 || col < 0 || row >= board.GridRows() || col >= board.GridCols()) {
@@ -245,7 +255,12 @@ private:
     }
 
     void Tap(const std::string& id) {
-        auto center = ElementCenterOnScreen(Element(id));
+        Engine::GameObject& element = Element(id);
+        // A covered element still takes the tap through normal routing; a hidden one cannot.
+        if (!IsVisible(element)) {
+            throw ScriptError{"'" + id + "' is not shown"};
+        }
+        auto center = ElementCenterOnScreen(element);
         if (!center) {
             throw ScriptError{"'" + id + "' is not on a canvas"};
         }
@@ -282,7 +297,7 @@ private:
     }
 
     std::vector<std::string> CellImageNames(const std::string& rowText, const std::string& colText) {
-        CellCenter(rowText, colText);
+        CellCenter(rowText, colText, false);
         GameGrid& board = BoardWithLevel();
         auto row = static_cast<size_t>(ParseInteger(rowText, "row"));
         auto col = static_cast<size_t>(ParseInteger(colText, "column"));
@@ -301,6 +316,11 @@ private:
     void Print(const Words& w) {
         const std::string& what = w[1];
         std::ostream& out = d.out;
+        bool bare = what == "screen" || what == "popups" || what == "board" || what == "lines" ||
+                    what == "events" || what == "sounds" || what == "save" || what == "state";
+        if (bare) {
+            NeedWords(w, 2, 2, "print " + what);
+        }
         if (what == "screen") {
             out << "screen " << CurrentScreenId() << '\n';
         } else if (what == "popups") {
@@ -340,6 +360,7 @@ private:
                 out << "sound " << id << '\n';
             }
         } else if (what == "log") {
+            NeedWords(w, 2, 3, "print log [LEVEL]");
             PrintLog(w);
         } else if (what == "pref") {
             NeedWords(w, 3, 3, "print pref KEY");
@@ -394,20 +415,35 @@ private:
         }
     }
 
-    // Rows up to the closing `end`; returns them and moves `index` onto the `end` line.
-    static std::vector<std::string> Block(const std::vector<ScriptLine>& lines, size_t& index) {
+    // Rows up to the closing `end`; returns them and moves `index` onto the `end` line. Board
+    // rows are taken from the raw line (trimmed), since '#' is a block cell there.
+    static std::vector<std::string> Block(const std::vector<ScriptLine>& lines, size_t& index, bool rawRows) {
         std::vector<std::string> rows;
         for (++index; index < lines.size(); ++index) {
-            const Words& row = lines[index].words;
+            std::string row = rawRows ? Trimmed(lines[index].raw) : Join(lines[index].words, 0);
             if (row.empty()) {
                 continue;
             }
-            if (row.size() == 1 && row[0] == "end") {
+            if (row == "end") {
                 return rows;
             }
-            rows.push_back(Join(row, 0));
+            rows.push_back(row);
         }
         throw ScriptError{"the block has no closing 'end'"};
+    }
+
+    static std::string Trimmed(const std::string& text) {
+        size_t begin = text.find_first_not_of(" \t\r");
+        size_t end = text.find_last_not_of(" \t\r");
+        return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+    }
+
+    // A typo in an event name is a script error, not a check that quietly holds.
+    static void KnownEvent(const std::string& name) {
+        const auto& table = Tavik::Lintra::GameEventManager::EventDataTypeTable();
+        if (table.find(name) == table.end()) {
+            throw ScriptError{"unknown event '" + name + "'"};
+        }
     }
 
     size_t Expect(const std::vector<ScriptLine>& lines, size_t index) {
@@ -434,18 +470,22 @@ private:
             Check("pref " + w[2] + " " + w[3], "pref " + w[2] + " " + PrefText(w[2]));
         } else if (what == "cell") {
             NeedWords(w, 4, SIZE_MAX, "expect cell R C NAME…");
+            std::string expected = Join(w, 4);
             std::string got = Join(CellImageNames(w[2], w[3]), 0);
-            Check("cell " + w[2] + " " + w[3] + " " + Join(w, 4), "cell " + w[2] + " " + w[3] + " " + got);
+            std::string prefix = "cell " + w[2] + " " + w[3];
+            Check(expected.empty() ? prefix : prefix + " " + expected, got.empty() ? prefix : prefix + " " + got);
         } else if (what == "board") {
             NeedWords(w, 2, 2, "expect board (rows follow, closed by end)");
-            auto expected = Block(lines, index);
+            auto expected = Block(lines, index, true);
             Check("board " + Join(expected, 0, "|"), "board " + Join(Tavik::Lintra::BoardRowsText(BoardWithLevel()), 0, "|"));
         } else if (what == "lines") {
             NeedWords(w, 2, 2, "expect lines (line rows follow, closed by end)");
-            auto expected = Block(lines, index);
-            Check(Join(expected, 0, " | "), Join(Tavik::Lintra::PlacedLinesText(BoardWithLevel()), 0, " | "));
+            auto expected = Block(lines, index, false);
+            Check("lines " + Join(expected, 0, " | "),
+                  "lines " + Join(Tavik::Lintra::PlacedLinesText(BoardWithLevel()), 0, " | "));
         } else if (what == "event") {
             NeedWords(w, 3, SIZE_MAX, "expect event NAME ARGS…");
+            KnownEvent(w[2]);
             std::string row = "event " + Join(w, 2);
             if (!d.events.Consume(row)) {
                 auto pending = d.events.TakeAllCopy();
@@ -453,6 +493,7 @@ private:
             }
         } else if (what == "no-event") {
             NeedWords(w, 3, 3, "expect no-event NAME");
+            KnownEvent(w[2]);
             if (d.events.HasPendingNamed(w[2])) {
                 throw CheckFailure{"no event " + w[2], Join(d.events.TakeAllCopy(), 0, ", ")};
             }
@@ -468,12 +509,22 @@ private:
 ScriptDriver::ScriptDriver(const AppOptions& appOptions, std::filesystem::path folder, std::ostream& output,
                            std::ostream& errors)
     : options(appOptions), dataFolder(std::move(folder)), out(output), err(errors) {
+    clock = GameApp::MakeDeviceClock(options);
     device = std::make_unique<Engine::RecordingDevice>(
         Engine::Vector2{static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
     soundContent = std::make_unique<Engine::Content>(GameApp::InstalledContentFolder(),
                                                      options.contentDir.value_or(""));
     audio = std::make_unique<Engine::HeadlessAudio>(Engine::HeadlessAudio::InContent(*soundContent));
-    logSinkId = Engine::Log::AddSink([this](const Engine::LogEntry& entry) { logEntries.push_back(entry); });
+    // The data folder's name changes from run to run; the log shows it as "<data>" so runs repeat.
+    std::string folderText = dataFolder.string();
+    logSinkId = Engine::Log::AddSink([this, folderText](const Engine::LogEntry& entry) {
+        Engine::LogEntry stable = entry;
+        for (size_t at = stable.text.find(folderText); !folderText.empty() && at != std::string::npos;
+             at = stable.text.find(folderText, at)) {
+            stable.text.replace(at, folderText.size(), "<data>");
+        }
+        logEntries.push_back(std::move(stable));
+    });
 }
 
 ScriptDriver::~ScriptDriver() {
@@ -482,13 +533,13 @@ ScriptDriver::~ScriptDriver() {
 }
 
 bool ScriptDriver::StartApp() {
-    app = std::make_unique<GameApp>(options, *device, dataFolder, audio.get());
+    app = std::make_unique<GameApp>(options, *device, dataFolder, audio.get(), clock.get());
+    // Registered the moment the bus exists, before any component awakes and sends.
+    app->SetBusReady([this](Tavik::Lintra::GameEventManager& bus) { events.Attach(bus); });
     if (!app->Start()) {
         app.reset();
         return false;
     }
-    events.Clear();
-    events.Attach();
     // The player sees the first frame before touching anything.
     RunFrames(1);
     return true;
@@ -500,6 +551,8 @@ void ScriptDriver::StopApp(bool normalTeardown) {
     }
     // Without the teardown nothing is written: the app simply stops existing.
     app.reset();
+    // Listeners belonged to components of the app that is gone.
+    device->ClearDeepLinkListeners();
 }
 
 void ScriptDriver::RunFrames(int64_t count) {
@@ -530,29 +583,41 @@ int ScriptDriver::Run(const std::string& scriptText) {
             index = commands.Execute(lexed.lines, index);
         } catch (const ScriptError& e) {
             err << "error " << line.number << ": " << e.message << '\n';
+            WriteScreenshot();
             return 2;
         } catch (const CheckFailure& f) {
             out << "FAIL " << line.number << ": expected " << f.expected << ", got " << f.got << '\n';
             out.flush();
+            WriteScreenshot();
             return 1;
         }
     }
-    if (options.screenshotFile) {
+    if (!WriteScreenshot()) {
+        return 2;
+    }
+    StopApp(true);
+    return 0;
+}
+
+bool ScriptDriver::WriteScreenshot() {
+    if (!options.screenshotFile || !app) {
+        return true;
+    }
+    {
 #ifdef ORBELLE_HAVE_SDL
         std::string error;
         if (!SaveScreenshot(app->GetScene(), {static_cast<float>(options.screenWidth),
                                               static_cast<float>(options.screenHeight)},
                             *options.screenshotFile, &error, Theme::kBackground)) {
             err << "error 0: the screenshot could not be written: " << error << '\n';
-            return 2;
+            return false;
         }
 #else
         err << "error 0: screenshots need the SDL front end, which this build lacks\n";
-        return 2;
+        return false;
 #endif
     }
-    StopApp(true);
-    return 0;
+    return true;
 }
 
 }  // namespace Orbelle::Automation

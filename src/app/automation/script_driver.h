@@ -13,6 +13,7 @@
 #include "app/automation/event_recorder.h"
 #include "app/automation/script_lexer.h"
 #include "engine/device.h"
+#include "engine/device_clock.h"
 #include "engine/log.h"
 
 namespace Engine {
@@ -43,6 +44,8 @@ private:
     friend class Commands;
 
     bool StartApp();
+    // Writes --screenshot when asked; false (reported) when it could not be written.
+    bool WriteScreenshot();
     void StopApp(bool normalTeardown);
     void RunFrames(int64_t count);
 
@@ -50,6 +53,8 @@ private:
     std::filesystem::path dataFolder;
     std::ostream& out;
     std::ostream& err;
+    // The device clock lives across restart and kill, as the device's does.
+    std::unique_ptr<Engine::DeviceClock> clock;
     std::unique_ptr<Engine::RecordingDevice> device;
     // Where the audio finds its clips (the content folder with its overlay); outlives the audio.
     std::unique_ptr<Engine::Content> soundContent;

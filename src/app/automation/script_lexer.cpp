@@ -37,7 +37,7 @@ std::optional<std::vector<std::string>> SplitWords(const std::string& line, std:
                 return std::nullopt;
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
                 word += line[i++];
             }
         }
@@ -48,7 +48,8 @@ std::optional<std::vector<std::string>> SplitWords(const std::string& line, std:
 
 LexResult LexScript(const std::string& text) {
     LexResult result;
-    std::istringstream in(text);
+    // A byte-order mark from an editor is not part of the first command.
+    std::istringstream in(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

@@ -1,5 +1,6 @@
-// Splits an automation script into numbered lines of words: '#' starts a comment, blank lines are
-// dropped, a double-quoted word may hold spaces (\" and \\ escape inside quotes).
+// Splits an automation script into numbered lines of words: '#' outside quotes starts a comment,
+// blank lines are dropped, a double-quoted word may hold spaces (\" and \\ escape inside quotes).
+// Rows of an `expect board` block are read from the raw line, since '#' is a block cell there.
 #pragma once
 
 #include <optional>

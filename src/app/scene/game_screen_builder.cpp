@@ -50,6 +50,7 @@ Engine::Text* MakeCounter(GameObject* row, const std::string& name, const std::s
     GameObject* captionObject = Ui::Node(box, "caption");
     Ui::TopBand(captionObject, 0, 44);
     Ui::AddLabel(captionObject, caption, 34, Theme::kTextMuted);
+    Ui::Tag(captionObject, "game/" + name + "CaptionText");
     GameObject* valueObject = Ui::Node(box, "value");
     Ui::Fill(valueObject, 0, 0, 0, 44);
     Engine::Text* value = Ui::AddLabel(valueObject, "", 60, Theme::kText, TextAlignment::MiddleCenter, true);

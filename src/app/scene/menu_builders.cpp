@@ -90,8 +90,9 @@ Engine::Template PackRowTemplate() {
         item->descriptionText = Ui::AddLabel(description, "", 38, Theme::kTextMuted, TextAlignment::MiddleLeft);
 
         item->progressBarContainer = MakeProgressBar(row.get(), {700, 36}, {48, 46});
-        GameObject* progress = Ui::Node(row.get(), "progressText", {200, 60});
-        Ui::Place(progress, {1, 0}, {-48, 34}, {200, 60});
+        // The count sits beside the track but belongs to it: both go while the pack is locked.
+        GameObject* progress = Ui::Node(item->progressBarContainer->GetGameObject(), "progressText", {200, 60});
+        Ui::Place(progress, {1, 0.5f}, {204, 0}, {200, 60});
         item->progressText = Ui::AddLabel(progress, "", 40, Theme::kText, TextAlignment::MiddleRight, true);
 
         GameObject* locked = Ui::Node(row.get(), "lockedContainer");
@@ -110,8 +111,8 @@ Engine::Template PackRowTemplate() {
 
         auto* ids = row->AddComponent<RowAutomationIds>();
         ids->prefix = "bundles/pack";
-        ids->parts = {"nameText", "descriptionText", "progressText", "starAmountText", "lockedContainer",
-                      "starsLockedContainer"};
+        ids->parts = {"nameText", "descriptionText", "progressBarContainer", "progressText", "starAmountText",
+                      "lockedContainer", "starsLockedContainer"};
         return row;
     };
 }
@@ -124,7 +125,7 @@ Engine::Template LevelRowTemplate() {
         Ui::AddImage(row.get(), "ui/panel", Theme::kPanel, true);
         row->AddComponent<Engine::Button>();
         auto* item = row->AddComponent<Tavik::Lintra::LevelListItem>();
-        GameObject* caption = Ui::Node(row.get(), "caption");
+        GameObject* caption = Ui::Node(row.get(), "captionText");
         Ui::Fill(caption, 48, 0, 600, 0);
         Ui::AddLabel(caption, "Level", 44, Theme::kTextMuted, TextAlignment::MiddleLeft);
         GameObject* number = Ui::Node(row.get(), "levelNumberText");
@@ -140,7 +141,7 @@ Engine::Template LevelRowTemplate() {
         item->playIcon = icon("playIcon", "ui/play", Theme::kText);
         auto* ids = row->AddComponent<RowAutomationIds>();
         ids->prefix = "pack_levels/level";
-        ids->parts = {"levelNumberText", "starIcon", "completeIcon", "lockedIcon", "playIcon"};
+        ids->parts = {"captionText", "levelNumberText", "starIcon", "completeIcon", "lockedIcon", "playIcon"};
         ids->index = [item] { return item->Index; };
         return row;
     };
@@ -152,12 +153,14 @@ void BuildMainScreen(GameObject* screens, SceneContext& context) {
     Tavik::Lintra::MainScreen* screen = nullptr;
     GameObject* object = MakeScreen(screens, "main", context, &screen);
 
-    GameObject* title = Ui::Node(object, "title");
+    GameObject* title = Ui::Node(object, "titleText");
     Ui::TopBand(title, 470, 220);
     Ui::AddLabel(title, "Orbelle", 190, Theme::kText, TextAlignment::MiddleCenter, true);
-    GameObject* tagline = Ui::Node(object, "tagline");
+    Ui::Tag(title, "main/titleText");
+    GameObject* tagline = Ui::Node(object, "taglineText");
     Ui::TopBand(tagline, 700, 80, 80);
     Ui::AddLabel(tagline, "Join the colours. Fill the board.", 50, Theme::kTextMuted);
+    Ui::Tag(tagline, "main/taglineText");
 
     // A few line colours as a quiet emblem under the title.
     for (int i = 0; i < 5; ++i) {

@@ -18,6 +18,7 @@ P* MakeDialog(GameObject* popups, const std::string& id, Engine::Vector2 panelSi
               GameObject** panelOut) {
     GameObject* object = popups->CreateChild(id);
     object->Transform().Stretch();
+    Ui::Tag(object, id);
     object->AddComponent<Engine::CanvasGroup>();
     GameObject* scrim = Ui::Node(object, "scrim");
     Ui::Fill(scrim);
@@ -34,9 +35,10 @@ P* MakeDialog(GameObject* popups, const std::string& id, Engine::Vector2 panelSi
     return popup;
 }
 
-Engine::Text* MakeTitle(GameObject* panel, const std::string& text, float fromTop) {
-    GameObject* title = Ui::Node(panel, "title");
+Engine::Text* MakeTitle(GameObject* panel, const std::string& popupId, const std::string& text, float fromTop) {
+    GameObject* title = Ui::Node(panel, "titleText");
     Ui::TopBand(title, fromTop, 90, 40);
+    Ui::Tag(title, popupId + "/titleText");
     return Ui::AddLabel(title, text, 64, Theme::kText, TextAlignment::MiddleCenter, true);
 }
 
@@ -51,6 +53,7 @@ Tavik::ToggleSlider* MakeToggleRow(GameObject* panel, const std::string& name, c
     GameObject* label = Ui::Node(row, "label");
     Ui::Fill(label, 110, 0, 260, 0);
     Ui::AddLabel(label, caption, 52, Theme::kText, TextAlignment::MiddleLeft);
+    Ui::Tag(label, "settings/" + name + "Label");
 
     GameObject* track = Ui::Node(row, name, {200, 96});
     Ui::Place(track, {1, 0.5f}, {0, 0}, {200, 96});
@@ -82,9 +85,10 @@ void BuildNotEnoughHintsPopup(GameObject* popups, SceneContext& context) {
     auto* popup = MakeDialog<Tavik::Popup>(popups, "not_enough_hints", {880, 640}, context, &panel);
     popup->canAndroidBackClosePopup = true;
     Ui::MakeIcon(panel, "bulb", "ui/hint", Theme::kAccentWarm, {120, 120}, {0, 200});
-    MakeTitle(panel, "Out of hints", 150);
-    GameObject* body = Ui::Node(panel, "body");
+    MakeTitle(panel, "not_enough_hints", "Out of hints", 150);
+    GameObject* body = Ui::Node(panel, "bodyText");
     Ui::TopBand(body, 250, 160, 70);
+    Ui::Tag(body, "not_enough_hints/bodyText");
     Ui::AddLabel(body, "Every few levels of a pack earn a gift of one hint.", 42, Theme::kTextMuted);
     GameObject* close = MakeCloseButton(panel, "OK", 50);
     Ui::Tag(close, "not_enough_hints/closeButton");
@@ -95,7 +99,7 @@ void BuildSettingsPopup(GameObject* popups, SceneContext& context) {
     GameObject* panel = nullptr;
     auto* popup = MakeDialog<Tavik::Glimmet::SettingsPopup>(popups, "settings", {880, 720}, context, &panel);
     popup->canAndroidBackClosePopup = true;
-    MakeTitle(panel, "Settings", 60);
+    MakeTitle(panel, "settings", "Settings", 60);
     popup->musicToggle = MakeToggleRow(panel, "musicToggle", "Music", "ui/music", 200);
     popup->soundToggle = MakeToggleRow(panel, "soundToggle", "Sound effects", "ui/sound", 360);
     Ui::Tag(popup->musicToggle->GetGameObject(), "settings/musicToggle");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/scene/scene_context.h"
+#include "engine/automation_id.h"
 #include "engine/game_object.h"
 #include "framework/screen.h"
 #include "puzzle/game_manager.h"
@@ -31,6 +32,7 @@ Engine::GameObject* MakeScreen(Engine::GameObject* screens, const std::string& i
     object->Transform().Stretch();
     S* screen = object->AddComponent<S>();
     screen->id = id;
+    Engine::SetAutomationId(*object, id);
     ConfigureScreenTransitions(*screen);
     context.screens.push_back(screen);
     if (screenOut) {
