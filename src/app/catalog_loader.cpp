@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <set>
 
 #include "engine/log.h"
@@ -67,6 +68,13 @@ private:
         if (!ReadString(node, "packId", where, pack->packId)) {
             return nullptr;
         }
+        // The pack id keys saved progress: it must be a plain, non-empty name.
+        if (pack->packId.empty() || pack->packId.find_first_of("\"\\") != std::string::npos ||
+            std::any_of(pack->packId.begin(), pack->packId.end(),
+                        [](char ch) { return static_cast<unsigned char>(ch) < 0x20; })) {
+            Error(where, "\"packId\" must be a non-empty name without quotes, backslashes or control characters");
+            return nullptr;
+        }
         where += " (\"" + pack->packId + "\")";
         if (!packIds.insert(pack->packId).second) {
             Error(where, "duplicate pack id; the first pack with it is kept");
@@ -109,7 +117,11 @@ private:
                 continue;
             }
             std::string id = FirstLine(*resolved);
-            if (!id.empty() && !levelIds.insert(id).second) {
+            if (id.empty()) {
+                Error(where, "level file " + path + " has no id line; it is skipped");
+                continue;
+            }
+            if (!levelIds.insert(id).second) {
                 Error(where, "level file " + path + " repeats the level id \"" + id + "\"; it is skipped");
                 continue;
             }
@@ -152,8 +164,11 @@ private:
             return optional;
         }
         const Json& v = node[key];
-        if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-            v.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+        bool fits = v.is_number_unsigned()
+                        ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                        : v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                              v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        if (!fits) {
             Error(where, std::string("\"") + key + "\" must be a 32-bit integer");
             return false;
         }
@@ -175,9 +190,12 @@ CatalogResult LoadCatalog(const Engine::Content& content, const std::string& fil
     if (!text) {
         return {std::nullopt, "cannot read the catalogue " + fileName + ": " + error};
     }
-    Json root = Json::parse(*text, nullptr, false);
-    if (root.is_discarded()) {
-        return {std::nullopt, "the catalogue " + fileName + " is not valid JSON"};
+    std::string where = content.Resolve(fileName) ? content.Resolve(fileName)->string() : fileName;
+    Json root;
+    try {
+        root = Json::parse(*text);
+    } catch (const Json::parse_error& e) {
+        return {std::nullopt, "the catalogue " + where + " is not valid JSON (at byte " + std::to_string(e.byte) + ")"};
     }
     if (!root.is_object() || !root.contains("bundles") || !root["bundles"].is_array()) {
         return {std::nullopt, "the catalogue " + fileName + " must be an object with a \"bundles\" array"};

@@ -66,8 +66,11 @@ int GameConfig::GetInt(const std::string& component, const std::string& key, int
     if (!v) {
         return fallback;
     }
-    if (!v->is_number_integer() || v->get<int64_t>() < std::numeric_limits<int>::min() ||
-        v->get<int64_t>() > std::numeric_limits<int>::max()) {
+    bool fits = v->is_number_unsigned()
+                    ? v->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                    : v->is_number_integer() && v->get<int64_t>() >= std::numeric_limits<int>::min() &&
+                          v->get<int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) {
         data->WrongType(component, key, "a 32-bit integer");
         return fallback;
     }

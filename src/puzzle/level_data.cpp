@@ -159,6 +159,11 @@ void LevelData::ParseLevelFile() {
         FailBoard("\"rows\" and \"cols\" must be at least 1");
         return;
     }
+    if (*rows > kMaxBoardSide || *cols > kMaxBoardSide) {
+        FailBoard("the board is " + std::to_string(*rows) + "x" + std::to_string(*cols) + "; at most " +
+                  std::to_string(kMaxBoardSide) + " rows and columns are allowed");
+        return;
+    }
     std::string error;
     auto cells = ParseGridCells(board["cells"], error);
     if (!cells) {

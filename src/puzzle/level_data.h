@@ -10,7 +10,7 @@
 //  - a first character that is the line feed: no id; the board is read as usual;
 //  - the board text is not JSON, not an object, or lacks "rows", "cols", "cells" or "line_coords"
 //    with the right JSON type; a number that is not an integer or lies outside int32; "rows" or
-//    "cols" below 1; fewer than "rows" rows in "cells" or a row shorter than "cols"; no line; a
+//    "cols" below 1 or above kMaxBoardSide; fewer than "rows" rows in "cells" or a row shorter than "cols"; no line; a
 //    coordinate array of odd length or of fewer than two cells; a path cell outside the grid; an
 //    end point that is not an open cell, is shared by two lines, or is both ends of one line; a
 //    path that runs over an end point: no board at all (GridRows() and GridCols() 0, GridCells()
@@ -33,6 +33,10 @@ namespace Tavik::Lintra {
 
 using GridCellValues = std::vector<std::vector<int32_t>>;
 using LinePaths = std::vector<std::vector<CellPos>>;
+
+// The largest board side a level may have: far beyond what a phone shows, small enough that a
+// hostile file cannot make the board build millions of cells.
+constexpr int32_t kMaxBoardSide = 100;
 
 // Cell values of the "cells" array.
 enum CellValue : int32_t { kOpenCell = 0, kBlockCell = 1, kBlankCell = 2 };

@@ -35,25 +35,30 @@ TEST(CatalogLoader, LoadsGoodEntriesAndNamesEveryBadOne) {
     f.Write(f.installed.Path(), "levels/a.txt", Level("a"));
     f.Write(f.installed.Path(), "levels/b.txt", Level("b"));
     f.Write(f.installed.Path(), "levels/dupe.txt", Level("a"));
+    f.Write(f.installed.Path(), "levels/noid.txt", "\n{\"rows\":1}");
     f.Write(f.installed.Path(), "catalog.json",
             "{\"bundles\":[{\"bundleName\":\"First\",\"packs\":[" +
                 Pack("one", "\"levels/a.txt\",\"levels/missing.txt\",\"levels/dupe.txt\"") + "," +
                 Pack("one", "\"levels/b.txt\"") + "," +
                 Pack("two", "\"levels/b.txt\"", ",\"unlockType\":\"Stars\",\"unlockStarsAmount\":3") + "," +
-                Pack("bad", "", ",\"AmountDimond\":\"ten\"") + "]}, 7]}");
+                Pack("bad", "", ",\"AmountDimond\":\"ten\"") + "," +
+                Pack("huge", "", ",\"unlockType\":\"Stars\",\"unlockStarsAmount\":18446744073709551615") + "," +
+                Pack("", "\"levels/b.txt\"") + "," + Pack("noid", "\"levels/noid.txt\"") + "]}, 7]}");
     Engine::CapturingLog log;
     Orbelle::CatalogResult result = Orbelle::LoadCatalog(f.Content());
     ASSERT_TRUE(result.bundles.has_value());
     ASSERT_EQ(result.bundles->size(), 1u);
     auto& packs = (*result.bundles)[0]->packInfos;
-    ASSERT_EQ(packs.size(), 2u);
+    ASSERT_EQ(packs.size(), 3u);
+    EXPECT_TRUE(packs[2]->levelFiles.empty()) << "the level without an id is skipped";
     EXPECT_EQ(packs[0]->packId, "one");
     EXPECT_EQ(packs[0]->levelFiles.size(), 1u);
     EXPECT_EQ(packs[1]->unlockType, Tavik::Lintra::PackUnlockType::Stars);
     EXPECT_EQ(packs[1]->unlockStarsAmount, 3);
     for (const char* expected : {"levels/missing.txt is missing", "repeats the level id \"a\"",
                                  "duplicate pack id", "\"AmountDimond\" must be a 32-bit integer",
-                                 "bundle 1: not an object"}) {
+                                 "bundle 1: not an object", "pack 4 (\"huge\"): \"unlockStarsAmount\" must be",
+                                 "\"packId\" must be a non-empty name", "levels/noid.txt has no id line"}) {
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, expected)) << expected;
     }
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "catalog.json: bundle 0 pack 3 (\"bad\")"));

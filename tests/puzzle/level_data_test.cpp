@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"RowsAsString", "id\n{\"rows\":\"2\",\"cols\":2," + kCells + "," + kLines + "}", "\"rows\" is not"},
         MalformedCase{"ColsFloat", "id\n{\"rows\":2,\"cols\":2.5," + kCells + "," + kLines + "}", "\"cols\" is not"},
         MalformedCase{"RowsTooBig", "id\n{\"rows\":4294967298,\"cols\":2," + kCells + "," + kLines + "}", "\"rows\" is not"},
+        MalformedCase{"TooLarge", "id\n{\"rows\":2000,\"cols\":2000," + kCells + "," + kLines + "}", "at most 100 rows"},
         MalformedCase{"ZeroCols", "id\n{\"rows\":2,\"cols\":0," + kCells + "," + kLines + "}", "at least 1"},
         MalformedCase{"TooFewRows", "id\n{\"rows\":3,\"cols\":2," + kCells + "," + kLines + "}", "fewer than \"rows\""},
         MalformedCase{"ShortRow", "id\n{\"rows\":2,\"cols\":2,\"cells\":[[0,0],[0]]," + kLines + "}", "row 1 has 1 values"},
