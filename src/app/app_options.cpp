@@ -33,20 +33,26 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
     int64_t frames = 0;
     double frameDt = options.frameDt;
 
-    cli.add_flag("--headless", options.headless, "Run without a window (tests, scripts, screenshots)");
-    auto* scriptOpt = cli.add_option("--script", script,
-                                     "Play a script against the game, FILE or - for stdin (with --headless)");
-    auto* levelOpt = cli.add_option("--level", level,
-                                    "Start on the game screen with this level file");
-    auto* contentOpt = cli.add_option("--content", content,
-                                      "Lay DIR over the installed content folder");
-    auto* dataOpt = cli.add_option("--data", data, "Persistent data folder (save file, preferences)");
-    auto* backendOpt = cli.add_option("--backend", backend,
-                                      std::string("Rewards backend: embedded, or a URL") + kNotYet + " for URLs");
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed every random source so runs repeat exactly");
-    auto* shotOpt = cli.add_option("--screenshot", screenshot,
-                                   "After the run, render the last frame to a PNG");
-    auto* screenOpt = cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1080x1920)");
+    cli.add_flag("--headless", options.headless,
+                 "Run without a window (tests, scripts, screenshots)");
+    auto* scriptOpt =
+        cli.add_option("--script", script,
+                       "Play a script against the game, FILE or - for stdin (with --headless)");
+    auto* levelOpt =
+        cli.add_option("--level", level, "Start on the game screen with this level file");
+    auto* contentOpt =
+        cli.add_option("--content", content, "Lay DIR over the installed content folder");
+    auto* dataOpt =
+        cli.add_option("--data", data, "Persistent data folder (save file, preferences)");
+    auto* backendOpt =
+        cli.add_option("--backend", backend,
+                       std::string("Rewards backend: embedded, or a URL") + kNotYet + " for URLs");
+    auto* seedOpt =
+        cli.add_option("--seed", seed, "Seed every random source so runs repeat exactly");
+    auto* shotOpt =
+        cli.add_option("--screenshot", screenshot, "After the run, render the last frame to a PNG");
+    auto* screenOpt =
+        cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1080x1920)");
     cli.add_option("--frame-dt", frameDt, "Headless frame length in seconds (default 1/60)")
         ->check(CLI::PositiveNumber);
     auto* nowOpt = cli.add_option("--now", now, "Start the device clock at this ISO 8601 instant");

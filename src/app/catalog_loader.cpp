@@ -1,10 +1,10 @@
 // Reading and checking the catalogue file.
 #include "app/catalog_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <algorithm>
 #include <set>
 
 #include "engine/log.h"
@@ -18,7 +18,7 @@ using Tavik::Lintra::PackInfo;
 using Tavik::Lintra::PackUnlockType;
 
 class CatalogReader {
-public:
+  public:
     CatalogReader(const Engine::Content& catalogContent, std::string catalogName)
         : content(catalogContent), fileName(std::move(catalogName)) {}
 
@@ -32,7 +32,7 @@ public:
         return catalog;
     }
 
-private:
+  private:
     void Error(const std::string& where, const std::string& what) {
         Engine::Log::Error(fileName + ": " + where + ": " + what);
     }
@@ -72,7 +72,9 @@ private:
         if (pack->packId.empty() || pack->packId.find_first_of("\"\\") != std::string::npos ||
             std::any_of(pack->packId.begin(), pack->packId.end(),
                         [](char ch) { return static_cast<unsigned char>(ch) < 0x20; })) {
-            Error(where, "\"packId\" must be a non-empty name without quotes, backslashes or control characters");
+            Error(where,
+                  "\"packId\" must be a non-empty name without quotes, backslashes or control "
+                  "characters");
             return nullptr;
         }
         where += " (\"" + pack->packId + "\")";
@@ -91,7 +93,8 @@ private:
             return nullptr;
         }
         if (unlockType != "None" && unlockType != "Stars") {
-            Error(where, "\"unlockType\" must be \"None\" or \"Stars\", got \"" + unlockType + "\"");
+            Error(where,
+                  "\"unlockType\" must be \"None\" or \"Stars\", got \"" + unlockType + "\"");
             return nullptr;
         }
         pack->unlockType = unlockType == "Stars" ? PackUnlockType::Stars : PackUnlockType::None;
@@ -122,7 +125,8 @@ private:
                 continue;
             }
             if (!levelIds.insert(id).second) {
-                Error(where, "level file " + path + " repeats the level id \"" + id + "\"; it is skipped");
+                Error(where,
+                      "level file " + path + " repeats the level id \"" + id + "\"; it is skipped");
                 continue;
             }
             pack.levelFiles.push_back(content.OpenText(path));
@@ -164,10 +168,12 @@ private:
             return optional;
         }
         const Json& v = node[key];
-        bool fits = v.is_number_unsigned()
-                        ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                        : v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-                              v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        bool fits =
+            v.is_number_unsigned()
+                ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                : v.is_number_integer() &&
+                      v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                      v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
         if (!fits) {
             Error(where, std::string("\"") + key + "\" must be a 32-bit integer");
             return false;
@@ -195,10 +201,12 @@ CatalogResult LoadCatalog(const Engine::Content& content, const std::string& fil
     try {
         root = Json::parse(*text);
     } catch (const Json::parse_error& e) {
-        return {std::nullopt, "the catalogue " + where + " is not valid JSON (at byte " + std::to_string(e.byte) + ")"};
+        return {std::nullopt, "the catalogue " + where + " is not valid JSON (at byte " +
+                                  std::to_string(e.byte) + ")"};
     }
     if (!root.is_object() || !root.contains("bundles") || !root["bundles"].is_array()) {
-        return {std::nullopt, "the catalogue " + fileName + " must be an object with a \"bundles\" array"};
+        return {std::nullopt,
+                "the catalogue " + fileName + " must be an object with a \"bundles\" array"};
     }
     CatalogReader reader(content, fileName);
     return {reader.Read(root["bundles"]), {}};

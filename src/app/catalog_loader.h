@@ -25,7 +25,8 @@ struct CatalogResult {
     std::string fatalError;
 };
 
-CatalogResult LoadCatalog(const Engine::Content& content, const std::string& fileName = "catalog.json");
+CatalogResult LoadCatalog(const Engine::Content& content,
+                          const std::string& fileName = "catalog.json");
 
 // A one-pack catalogue (pack id "file") holding the level at `levelPath` (any path on disk).
 Catalog SingleLevelCatalog(const std::string& levelPath);

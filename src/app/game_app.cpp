@@ -19,7 +19,8 @@ uint64_t FreshSeed() {
 }  // namespace
 
 GameApp::GameApp(const AppOptions& appOptions, Engine::Device& appDevice,
-                 std::filesystem::path dataFolder, Engine::Audio* appAudio, Engine::DeviceClock* clock)
+                 std::filesystem::path dataFolder, Engine::Audio* appAudio,
+                 Engine::DeviceClock* clock)
     : options(appOptions),
       device(appDevice),
       audio(appAudio),
@@ -50,8 +51,8 @@ bool GameApp::Start() {
         deviceClock = ownClock.get();
     }
     manualClock = dynamic_cast<Engine::ManualDeviceClock*>(deviceClock);
-    prefs = std::make_unique<Engine::FilePreferenceStore>(
-        files.DataPath("prefs.json"), Engine::UtcTimestamp(deviceClock->Now()));
+    prefs = std::make_unique<Engine::FilePreferenceStore>(files.DataPath("prefs.json"),
+                                                          Engine::UtcTimestamp(deviceClock->Now()));
     services.files = &files;
     services.prefs = prefs.get();
     services.random = &random;
@@ -84,7 +85,9 @@ std::unique_ptr<Engine::DeviceClock> GameApp::MakeDeviceClock(const AppOptions& 
     if (options.now) {
         auto parsed = Engine::ParseIso8601(*options.now);
         if (!parsed) {
-            Engine::Log::Error("--now wants an ISO 8601 instant such as 2026-12-23T10:00:00Z, got " + *options.now);
+            Engine::Log::Error(
+                "--now wants an ISO 8601 instant such as 2026-12-23T10:00:00Z, got " +
+                *options.now);
             return nullptr;
         }
         start = *parsed;

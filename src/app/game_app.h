@@ -23,7 +23,7 @@ class GameEventManager;
 namespace Orbelle {
 
 class GameApp {
-public:
+  public:
     // `device`, `audio` and `clock` outlive the app (the platform owns them); `audio` may be null
     // (silent); without `clock` the app makes its own (MakeDeviceClock).
     GameApp(const AppOptions& options, Engine::Device& device, std::filesystem::path dataFolder,
@@ -60,7 +60,7 @@ public:
     const Engine::Files& GetFiles() const { return files; }
     Engine::Services& GetServices() { return services; }
 
-private:
+  private:
     AppOptions options;
     Engine::Device& device;
     Engine::Audio* audio;

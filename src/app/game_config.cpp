@@ -54,7 +54,8 @@ GameConfig GameConfig::FromText(const std::string& text, const std::string& file
     }
     for (const auto& [component, settings] : parsed.items()) {
         if (!settings.is_object()) {
-            Engine::Log::Error(fileName + ": \"" + component + "\" must hold an object of settings");
+            Engine::Log::Error(fileName + ": \"" + component +
+                               "\" must hold an object of settings");
         }
     }
     config.data->root = std::move(parsed);
@@ -68,7 +69,8 @@ int GameConfig::GetInt(const std::string& component, const std::string& key, int
     }
     bool fits = v->is_number_unsigned()
                     ? v->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
-                    : v->is_number_integer() && v->get<int64_t>() >= std::numeric_limits<int>::min() &&
+                    : v->is_number_integer() &&
+                          v->get<int64_t>() >= std::numeric_limits<int>::min() &&
                           v->get<int64_t>() <= std::numeric_limits<int>::max();
     if (!fits) {
         data->WrongType(component, key, "a 32-bit integer");
@@ -77,7 +79,8 @@ int GameConfig::GetInt(const std::string& component, const std::string& key, int
     return static_cast<int>(v->get<int64_t>());
 }
 
-bool GameConfig::GetBool(const std::string& component, const std::string& key, bool fallback) const {
+bool GameConfig::GetBool(const std::string& component, const std::string& key,
+                         bool fallback) const {
     const nlohmann::json* v = data->Find(component, key);
     if (!v) {
         return fallback;
@@ -89,7 +92,8 @@ bool GameConfig::GetBool(const std::string& component, const std::string& key, b
     return v->get<bool>();
 }
 
-float GameConfig::GetFloat(const std::string& component, const std::string& key, float fallback) const {
+float GameConfig::GetFloat(const std::string& component, const std::string& key,
+                           float fallback) const {
     const nlohmann::json* v = data->Find(component, key);
     if (!v) {
         return fallback;

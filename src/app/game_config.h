@@ -11,7 +11,7 @@
 namespace Orbelle {
 
 class GameConfig {
-public:
+  public:
     // An empty configuration: every setting keeps its default.
     GameConfig();
     ~GameConfig();
@@ -19,7 +19,8 @@ public:
     GameConfig& operator=(GameConfig&&) noexcept;
 
     // Reads `fileName` from the content folder; a missing file is no error, a malformed one is.
-    static GameConfig Load(const Engine::Content& content, const std::string& fileName = "config.json");
+    static GameConfig Load(const Engine::Content& content,
+                           const std::string& fileName = "config.json");
     static GameConfig FromText(const std::string& text, const std::string& fileName);
 
     int GetInt(const std::string& component, const std::string& key, int fallback) const;
@@ -28,7 +29,7 @@ public:
     std::string GetString(const std::string& component, const std::string& key,
                           const std::string& fallback) const;
 
-private:
+  private:
     struct Data;
     std::unique_ptr<Data> data;
 };

@@ -8,9 +8,9 @@
 
 #include "app/automation/script_driver.h"
 #include "app/game_app.h"
-#include "engine/files.h"
 #include "engine/content.h"
 #include "engine/device.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/temporary_folder.h"
@@ -46,9 +46,10 @@ int RunScript(const AppOptions& options, const std::filesystem::path& data) {
 bool WriteScreenshot(GameApp& app, const AppOptions& options) {
 #ifdef ORBELLE_HAVE_SDL
     std::string error;
-    if (SaveScreenshot(app.GetScene(),
-                       {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)},
-                       *options.screenshotFile, &error, Theme::kBackground)) {
+    if (SaveScreenshot(
+            app.GetScene(),
+            {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)},
+            *options.screenshotFile, &error, Theme::kBackground)) {
         return true;
     }
     std::cerr << "orbelle: the screenshot could not be written: " << error << '\n';
@@ -64,7 +65,8 @@ bool WriteScreenshot(GameApp& app, const AppOptions& options) {
 
 int RunHeadless(const AppOptions& options) {
     Engine::TemporaryFolder temporary;
-    std::filesystem::path data = options.dataDir ? std::filesystem::path(*options.dataDir) : temporary.Path();
+    std::filesystem::path data =
+        options.dataDir ? std::filesystem::path(*options.dataDir) : temporary.Path();
     if (data.empty()) {
         std::cerr << "orbelle: cannot create a temporary data folder\n";
         return 1;
@@ -72,9 +74,10 @@ int RunHeadless(const AppOptions& options) {
     if (options.scriptFile) {
         return RunScript(options, data);
     }
-    Engine::RecordingDevice device({static_cast<float>(options.screenWidth),
-                                    static_cast<float>(options.screenHeight)});
-    Engine::Content soundContent(GameApp::InstalledContentFolder(), options.contentDir.value_or(""));
+    Engine::RecordingDevice device(
+        {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
+    Engine::Content soundContent(GameApp::InstalledContentFolder(),
+                                 options.contentDir.value_or(""));
     Engine::HeadlessAudio audio(Engine::HeadlessAudio::InContent(soundContent));
     GameApp app(options, device, data, &audio);
     if (!app.Start()) {

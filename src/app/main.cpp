@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "app/app_options.h"
-#include "engine/log.h"
 #include "app/headless_runner.h"
+#include "engine/log.h"
 #ifdef ORBELLE_HAVE_SDL
 #include "app/window_runner.h"
 #endif

@@ -24,11 +24,12 @@ namespace {
 // With --level the player lands on the game screen at once: after the screen manager's first run
 // (which shows home), in the same frame, before anything is drawn.
 class LevelFileStarter : public Engine::Component {
-protected:
+  protected:
     void Start() override {
         auto* game = Tavik::Lintra::GameManager::Instance();
         auto* screens = Tavik::ScreenManager::Instance();
-        if (!game || !screens || game->BundleInfos().empty() || game->BundleInfos()[0]->packInfos.empty()) {
+        if (!game || !screens || game->BundleInfos().empty() ||
+            game->BundleInfos()[0]->packInfos.empty()) {
             return;
         }
         Tavik::Lintra::PackInfo* pack = game->BundleInfos()[0]->packInfos[0].get();
@@ -59,7 +60,8 @@ std::string CheckLevelFile(const std::string& path) {
 }  // namespace
 
 bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
-                    const std::function<void(Tavik::Lintra::GameEventManager&)>& busReady, std::string& error) {
+                    const std::function<void(Tavik::Lintra::GameEventManager&)>& busReady,
+                    std::string& error) {
     Engine::Services& services = scene.GetServices();
     GameConfig config = GameConfig::Load(*services.content);
     SceneContext context{options, config, services, {}};

@@ -18,6 +18,7 @@ namespace Orbelle {
 // `busReady` (may be empty) is called with the event bus before any component awakes. False,
 // with `error` set, when the game cannot start (no readable catalogue, an unusable --level file).
 bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
-                    const std::function<void(Tavik::Lintra::GameEventManager&)>& busReady, std::string& error);
+                    const std::function<void(Tavik::Lintra::GameEventManager&)>& busReady,
+                    std::string& error);
 
 }  // namespace Orbelle

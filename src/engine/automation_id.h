@@ -13,7 +13,7 @@ class GameObject;
 class Scene;
 
 class AutomationId : public Component {
-public:
+  public:
     explicit AutomationId(std::string automationId = {}) : id(std::move(automationId)) {}
     std::string id;
 };

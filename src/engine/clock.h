@@ -6,7 +6,7 @@
 namespace Engine {
 
 class GameClock {
-public:
+  public:
     // Divisible by 60, 120, 144 and 1000: common frame lengths are whole tick counts.
     static constexpr int64_t kTicksPerSecond = 72'000'000;
     // One frame at 60 Hz.
@@ -38,7 +38,7 @@ public:
     // Negative values are taken as 0.
     void SetTimeScale(float scale) { timeScale = scale < 0 ? 0 : scale; }
 
-private:
+  private:
     int64_t scaledTicks = 0;
     int64_t unscaledTicksTotal = 0;
     int64_t scaledDelta = 0;

@@ -7,11 +7,17 @@
 
 namespace Engine {
 
-RectTransform& Component::Transform() const { return gameObject->Transform(); }
+RectTransform& Component::Transform() const {
+    return gameObject->Transform();
+}
 
-Scene* Component::GetScene() const { return gameObject ? gameObject->GetScene() : nullptr; }
+Scene* Component::GetScene() const {
+    return gameObject ? gameObject->GetScene() : nullptr;
+}
 
-Services& Component::GetServices() const { return GetScene()->GetServices(); }
+Services& Component::GetServices() const {
+    return GetScene()->GetServices();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled == value) {

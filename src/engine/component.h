@@ -33,7 +33,7 @@ class Scene;
 struct Services;
 
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -63,7 +63,7 @@ public:
     // A token that expires when the component is destroyed; Weak<T> is built on it.
     std::weak_ptr<void> LifeToken() const { return lifeToken; }
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -73,7 +73,7 @@ protected:
     virtual void OnApplicationQuit() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
 

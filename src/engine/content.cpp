@@ -51,7 +51,8 @@ std::shared_ptr<TextAsset> Content::OpenText(const std::string& relativePath) co
     return std::make_shared<FileTextAsset>(relativePath, path->string());
 }
 
-std::optional<std::string> Content::ReadText(const std::string& relativePath, std::string* error) const {
+std::optional<std::string> Content::ReadText(const std::string& relativePath,
+                                             std::string* error) const {
     auto path = Resolve(relativePath);
     if (!path) {
         if (error) {

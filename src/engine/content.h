@@ -12,7 +12,7 @@
 namespace Engine {
 
 class Content {
-public:
+  public:
     // `overlay` may be empty (no overlay).
     Content(std::filesystem::path installed, std::filesystem::path overlay = {});
 
@@ -23,12 +23,13 @@ public:
     // A lazily read asset named by its relative path; none when the path is not acceptable.
     std::shared_ptr<TextAsset> OpenText(const std::string& relativePath) const;
     // The whole text; none (and `error` set) when missing or unreadable.
-    std::optional<std::string> ReadText(const std::string& relativePath, std::string* error = nullptr) const;
+    std::optional<std::string> ReadText(const std::string& relativePath,
+                                        std::string* error = nullptr) const;
 
     const std::filesystem::path& InstalledFolder() const { return installed; }
     const std::filesystem::path& OverlayFolder() const { return overlay; }
 
-private:
+  private:
     std::filesystem::path installed;
     std::filesystem::path overlay;
 };

@@ -11,7 +11,7 @@
 namespace Engine {
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
 
     // A stable identifier of this installation.
@@ -41,7 +41,7 @@ public:
     // the top edge (x, y is the top-left corner).
     virtual Rect SafeArea() const = 0;
 
-private:
+  private:
     struct DeepLinkListener {
         int id;
         std::function<void(const std::string&)> function;
@@ -52,7 +52,7 @@ private:
 
 // A device for headless runs and tests: every request is recorded, nothing leaves the process.
 class RecordingDevice : public Device {
-public:
+  public:
     RecordingDevice(Vector2 screenSize, std::string uniqueId = "headless-device");
 
     std::string UniqueId() const override { return uniqueId; }
@@ -75,7 +75,7 @@ public:
     std::vector<std::string> openedUrls;
     std::vector<std::string> sharedTexts;
 
-private:
+  private:
     Vector2 screenSize;
     Rect safeArea;
     std::string uniqueId;

@@ -7,7 +7,9 @@
 
 namespace Engine {
 
-WallTime SystemDeviceClock::Now() const { return std::chrono::system_clock::now(); }
+WallTime SystemDeviceClock::Now() const {
+    return std::chrono::system_clock::now();
+}
 
 std::optional<WallTime> ParseIso8601(const std::string& text) {
     static const std::regex pattern(

@@ -10,26 +10,26 @@ namespace Engine {
 using WallTime = std::chrono::system_clock::time_point;
 
 class DeviceClock {
-public:
+  public:
     virtual ~DeviceClock() = default;
     virtual WallTime Now() const = 0;
 };
 
 // The real clock of the machine.
 class SystemDeviceClock : public DeviceClock {
-public:
+  public:
     WallTime Now() const override;
 };
 
 // A clock that moves only when told: set it, or advance it (for example with game time).
 class ManualDeviceClock : public DeviceClock {
-public:
+  public:
     explicit ManualDeviceClock(WallTime start) : now(start) {}
     WallTime Now() const override { return now; }
     void Set(WallTime time) { now = time; }
     void Advance(std::chrono::microseconds by) { now += by; }
 
-private:
+  private:
     WallTime now;
 };
 

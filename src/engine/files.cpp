@@ -130,7 +130,9 @@ fs::path DefaultDataFolder() {
 
 Files::Files(fs::path folder) : dataFolder(std::move(folder)) {}
 
-fs::path Files::DataPath(const std::string& fileName) const { return dataFolder / fileName; }
+fs::path Files::DataPath(const std::string& fileName) const {
+    return dataFolder / fileName;
+}
 
 bool Files::EnsureDataFolder() const {
     std::error_code ec;

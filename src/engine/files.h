@@ -8,7 +8,8 @@
 namespace Engine {
 
 // Reads a whole file; none (and `error` set when given) when it does not exist or cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         std::string* error = nullptr);
 
 // Writes through "<path>.tmp", flushes it to disk and renames it over `path`, so a failure at any
 // point leaves the previous file whole. Returns false (and `error` set when given) on failure.
@@ -25,7 +26,7 @@ std::filesystem::path DefaultDataFolder();
 
 // The app's data folder service; the folder is created on first use.
 class Files {
-public:
+  public:
     explicit Files(std::filesystem::path dataFolder);
     const std::filesystem::path& DataFolder() const { return dataFolder; }
     // The path of a file inside the data folder.
@@ -33,7 +34,7 @@ public:
     // Creates the data folder if missing; false (with the reason logged) when it cannot be made.
     bool EnsureDataFolder() const;
 
-private:
+  private:
     std::filesystem::path dataFolder;
 };
 

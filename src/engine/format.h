@@ -1,4 +1,5 @@
-// Text formatting with numbered placeholders ("LEVEL {0}"), the form the game's texts are written in.
+// Text formatting with numbered placeholders ("LEVEL {0}"), the form the game's texts are written
+// in.
 #pragma once
 
 #include <sstream>

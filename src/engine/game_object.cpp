@@ -73,7 +73,9 @@ void GameObject::SetSiblingIndex(int index) {
     siblings->insert(siblings->begin() + index, std::move(self));
 }
 
-void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void GameObject::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
     GameObject* raw = child.get();
@@ -112,12 +114,14 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
 }
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
-    if (newParent == parent || newParent == this || (newParent && newParent->IsDescendantOf(this))) {
+    if (newParent == parent || newParent == this ||
+        (newParent && newParent->IsDescendantOf(this))) {
         return;
     }
     if (scene && newParent && newParent->scene != scene) {
         // The scene keeps pointers to this subtree's components: it may not leave the scene.
-        Log::Error("Cannot move '" + name + "' under '" + newParent->name + "', which is not in its scene");
+        Log::Error("Cannot move '" + name + "' under '" + newParent->name +
+                   "', which is not in its scene");
         return;
     }
     Vector2 world = transform.LocalToWorld({0, 0});

@@ -18,7 +18,7 @@ namespace Engine {
 class Scene;
 
 class GameObject {
-public:
+  public:
     explicit GameObject(std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -118,7 +118,7 @@ public:
     bool IsRemoved() const { return removed; }
     std::weak_ptr<void> LifeToken() const { return lifeToken; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
 

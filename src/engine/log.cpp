@@ -69,7 +69,9 @@ CapturingLog::CapturingLog() {
     sinkId = Log::AddSink([this](const LogEntry& entry) { entries.push_back(entry); });
 }
 
-CapturingLog::~CapturingLog() { Log::RemoveSink(sinkId); }
+CapturingLog::~CapturingLog() {
+    Log::RemoveSink(sinkId);
+}
 
 bool CapturingLog::Contains(LogLevel level, std::string_view text) const {
     return std::any_of(entries.begin(), entries.end(), [&](const LogEntry& e) {

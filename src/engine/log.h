@@ -22,7 +22,7 @@ struct LogEntry {
 using LogSink = std::function<void(const LogEntry&)>;
 
 class Log {
-public:
+  public:
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -38,7 +38,7 @@ public:
 
 // Collects entries while alive; tests read `entries` or ask for one by text.
 class CapturingLog {
-public:
+  public:
     CapturingLog();
     ~CapturingLog();
     CapturingLog(const CapturingLog&) = delete;
@@ -50,7 +50,7 @@ public:
     int Count(LogLevel level) const;
     void Clear() { entries.clear(); }
 
-private:
+  private:
     int sinkId;
 };
 

@@ -9,7 +9,8 @@
 
 namespace Engine {
 
-FilePreferenceStore::FilePreferenceStore(std::filesystem::path file, const std::string& utcTimestamp)
+FilePreferenceStore::FilePreferenceStore(std::filesystem::path file,
+                                         const std::string& utcTimestamp)
     : path(std::move(file)) {
     Load(utcTimestamp);
 }
@@ -35,9 +36,11 @@ void FilePreferenceStore::Load(const std::string& utcTimestamp) {
                                  ? value.get<int64_t>() >= std::numeric_limits<int>::min() &&
                                        value.get<int64_t>() <= std::numeric_limits<int>::max()
                                  : value.is_number_unsigned() &&
-                                       value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+                                       value.get<uint64_t>() <=
+                                           static_cast<uint64_t>(std::numeric_limits<int>::max());
                 if (!isInt && !value.is_string()) {
-                    problem = "the value of \"" + key + "\" is neither a 32-bit integer nor a string";
+                    problem =
+                        "the value of \"" + key + "\" is neither a 32-bit integer nor a string";
                     break;
                 }
             }
@@ -71,7 +74,8 @@ int FilePreferenceStore::GetInt(const std::string& key, int fallback) const {
     return std::get<int>(it->second);
 }
 
-std::string FilePreferenceStore::GetString(const std::string& key, const std::string& fallback) const {
+std::string FilePreferenceStore::GetString(const std::string& key,
+                                           const std::string& fallback) const {
     auto it = values.find(key);
     if (it == values.end() || !std::holds_alternative<std::string>(it->second)) {
         return fallback;
@@ -89,7 +93,9 @@ void FilePreferenceStore::SetString(const std::string& key, const std::string& v
     dirty = true;
 }
 
-bool FilePreferenceStore::HasKey(const std::string& key) const { return values.count(key) > 0; }
+bool FilePreferenceStore::HasKey(const std::string& key) const {
+    return values.count(key) > 0;
+}
 
 void FilePreferenceStore::DeleteKey(const std::string& key) {
     dirty = values.erase(key) > 0 || dirty;
@@ -105,7 +111,8 @@ bool FilePreferenceStore::Flush() {
         return true;
     }
     if (!writable) {
-        Log::Error("The preference store " + path.string() + " is kept unchanged this run (it is corrupt "
+        Log::Error("The preference store " + path.string() +
+                   " is kept unchanged this run (it is corrupt "
                    "and could not be moved aside); changes are not saved");
         dirty = false;
         return false;
@@ -120,8 +127,9 @@ bool FilePreferenceStore::Flush() {
     }
     std::string error;
     // Invalid UTF-8 in a value is replaced rather than failing the whole write.
-    if (!WriteWholeFileAtomic(path, out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
-                              &error)) {
+    if (!WriteWholeFileAtomic(
+            path, out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+            &error)) {
         Log::Error("Cannot write the preference store: " + error);
         return false;
     }

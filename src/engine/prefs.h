@@ -10,12 +10,13 @@
 namespace Engine {
 
 class PreferenceStore {
-public:
+  public:
     virtual ~PreferenceStore() = default;
     // The stored int, or `fallback` when the key is absent or holds a string.
     virtual int GetInt(const std::string& key, int fallback = 0) const = 0;
     // The stored string, or `fallback` when the key is absent or holds an int.
-    virtual std::string GetString(const std::string& key, const std::string& fallback = "") const = 0;
+    virtual std::string GetString(const std::string& key,
+                                  const std::string& fallback = "") const = 0;
     // Setting a key replaces its value whatever type it held.
     virtual void SetInt(const std::string& key, int value) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
@@ -33,7 +34,7 @@ public:
 // "<file>.corrupt-<UTC timestamp>"; the store then starts empty. If it cannot be moved aside it is
 // never overwritten: that run's values stay in memory and Flush reports the failure.
 class FilePreferenceStore : public PreferenceStore {
-public:
+  public:
     // Reads `path` at once; `utcTimestamp` names a corrupt file's kept copy.
     FilePreferenceStore(std::filesystem::path path, const std::string& utcTimestamp);
 
@@ -49,7 +50,7 @@ public:
 
     const std::filesystem::path& Path() const { return path; }
 
-private:
+  private:
     void Load(const std::string& utcTimestamp);
 
     std::filesystem::path path;

@@ -6,7 +6,7 @@
 namespace Engine {
 
 class RandomSource {
-public:
+  public:
     explicit RandomSource(uint64_t seed = 0) { Seed(seed); }
     void Seed(uint64_t seed);
     uint64_t NextUInt64();
@@ -15,7 +15,7 @@ public:
     // Uniform in [0, 1).
     double NextDouble();
 
-private:
+  private:
     uint64_t state[4];
 };
 

@@ -14,7 +14,7 @@ namespace Engine {
 class GameObject;
 
 class RectTransform {
-public:
+  public:
     explicit RectTransform(GameObject* ownerObject) : owner(ownerObject) {}
 
     // The object this transform belongs to.
@@ -31,7 +31,10 @@ public:
 
     // The element's rectangle in its own local space.
     Rect GetRect() const;
-    Vector2 Size() const { Rect r = GetRect(); return {r.width, r.height}; }
+    Vector2 Size() const {
+        Rect r = GetRect();
+        return {r.width, r.height};
+    }
     // Position of the pivot in the parent's local space.
     Vector2 LocalPosition() const;
     // Moves the element so its pivot lands at `position` in the parent's local space.
@@ -56,7 +59,7 @@ public:
     // The scale from local units to world units on each axis (product of the chain's scales).
     Vector2 LossyScale() const;
 
-private:
+  private:
     const RectTransform* ParentTransform() const;
     GameObject* owner;
 };

@@ -86,7 +86,9 @@ void WaitUntil::await_suspend(Routine::Handle h) {
 
 RoutineScheduler::RoutineScheduler(const GameClock& gameClock) : clock(gameClock) {}
 
-RoutineScheduler::~RoutineScheduler() { entries.clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    entries.clear();
+}
 
 RoutineId RoutineScheduler::Start(const void* owner, Routine routine) {
     if (!routine.Valid()) {
@@ -202,8 +204,9 @@ void RoutineScheduler::ResumeEndOfFrame() {
     std::vector<Entry*> snapshot;
     for (auto& entry : entries) {
         const RoutineContext& c = entry->context;
-        bool waitsForThisFrame = c.wait == RoutineWait::EndOfFrame &&
-                                 !(c.suspendedInEndOfFrame && c.suspendedFrame == clock.FrameCount());
+        bool waitsForThisFrame =
+            c.wait == RoutineWait::EndOfFrame &&
+            !(c.suspendedInEndOfFrame && c.suspendedFrame == clock.FrameCount());
         if (waitsForThisFrame) {
             snapshot.push_back(entry.get());
         }
@@ -223,7 +226,8 @@ void RoutineScheduler::Collect() {
     // Destroying a frame while it runs is undefined, so stopped entries wait until nothing runs.
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [](const std::unique_ptr<Entry>& e) {
-                                     return !e->running && (e->stopRequested || e->context.finished);
+                                     return !e->running &&
+                                            (e->stopRequested || e->context.finished);
                                  }),
                   entries.end());
 }

@@ -11,8 +11,8 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -35,7 +35,7 @@ struct RoutineContext {
 };
 
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -81,7 +81,7 @@ public:
     NestedAwaiter operator co_await() & noexcept { return {handle}; }
     NestedAwaiter operator co_await() && noexcept { return {handle}; }
 
-private:
+  private:
     friend class RoutineScheduler;
     explicit Routine(Handle h) : handle(h) {}
     Handle handle;
@@ -105,14 +105,18 @@ struct WaitForSeconds {
 // end of a frame, at the end of the next one.
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::Suspend(h.promise().context, h, RoutineWait::EndOfFrame); }
+    void await_suspend(Routine::Handle h) const {
+        detail::Suspend(h.promise().context, h, RoutineWait::EndOfFrame);
+    }
     void await_resume() const noexcept {}
 };
 
 // Resumes in the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::Suspend(h.promise().context, h, RoutineWait::NextFrame); }
+    void await_suspend(Routine::Handle h) const {
+        detail::Suspend(h.promise().context, h, RoutineWait::NextFrame);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -130,7 +134,7 @@ using RoutineId = uint64_t;
 // Runs the routines of one scene. Each routine has an owner key (the starting component); stopping
 // an owner stops its routines at once.
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(const GameClock& clock);
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -151,7 +155,7 @@ public:
 
     const GameClock& Clock() const { return clock; }
 
-private:
+  private:
     struct Entry {
         RoutineId id = 0;
         const void* owner = nullptr;

@@ -22,17 +22,19 @@ void RunGuarded(Component& component, const char* hookName, Hook&& hook) {
     try {
         hook();
     } catch (const std::exception& e) {
-        Log::Error(std::string(hookName) + " of a component on '" + component.GetGameObject()->Name() +
-                   "' threw: " + e.what());
+        Log::Error(std::string(hookName) + " of a component on '" +
+                   component.GetGameObject()->Name() + "' threw: " + e.what());
     } catch (...) {
-        Log::Error(std::string(hookName) + " of a component on '" + component.GetGameObject()->Name() +
-                   "' threw an unknown exception");
+        Log::Error(std::string(hookName) + " of a component on '" +
+                   component.GetGameObject()->Name() + "' threw an unknown exception");
     }
 }
 
 }  // namespace
 
-Scene::Scene(Services& sceneServices) : services(sceneServices) { LiveScenes().push_back(this); }
+Scene::Scene(Services& sceneServices) : services(sceneServices) {
+    LiveScenes().push_back(this);
+}
 
 Scene::~Scene() {
     // No hooks here: a dropped app (or a test) frees its objects silently.
@@ -42,7 +44,9 @@ Scene::~Scene() {
     std::erase(LiveScenes(), this);
 }
 
-Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
+Scene* Scene::Current() {
+    return LiveScenes().empty() ? nullptr : LiveScenes().back();
+}
 
 GameObject* Scene::Instantiate(std::unique_ptr<GameObject> tree, GameObject* parent) {
     if (!tree) {
@@ -80,7 +84,9 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     return Instantiate(GameObject::Create(std::move(name)), parent);
 }
 
-void Scene::Register(Component* component) { ordered.push_back(component); }
+void Scene::Register(Component* component) {
+    ordered.push_back(component);
+}
 
 void Scene::Destroy(GameObject* object) {
     if (object && object->scene) {

@@ -23,7 +23,7 @@ struct Services;
 using Template = std::function<std::unique_ptr<GameObject>()>;
 
 class Scene {
-public:
+  public:
     explicit Scene(Services& services);
     // Frees everything without running hooks; call Teardown first for a normal end.
     ~Scene();
@@ -98,7 +98,7 @@ public:
     void Teardown();
     bool IsTornDown() const { return tornDown; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
 

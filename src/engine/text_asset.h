@@ -1,4 +1,5 @@
-// A text content asset (a level file, a catalogue): read on demand, so listing content costs no I/O.
+// A text content asset (a level file, a catalogue): read on demand, so listing content costs no
+// I/O.
 #pragma once
 
 #include <memory>
@@ -8,7 +9,7 @@
 namespace Engine {
 
 class TextAsset {
-public:
+  public:
     virtual ~TextAsset() = default;
     // The asset's name for messages (its content-relative path).
     virtual const std::string& Name() const = 0;
@@ -17,30 +18,30 @@ public:
     // How many times ReadText touched the underlying storage.
     int ReadCount() const { return readCount; }
 
-protected:
+  protected:
     int readCount = 0;
 };
 
 // An asset whose text is held in memory (tests, generated content).
 class InMemoryTextAsset : public TextAsset {
-public:
+  public:
     InMemoryTextAsset(std::string name, std::string text);
     const std::string& Name() const override { return name; }
     std::optional<std::string> ReadText() override;
 
-private:
+  private:
     std::string name;
     std::string text;
 };
 
 // An asset backed by a file on disk.
 class FileTextAsset : public TextAsset {
-public:
+  public:
     FileTextAsset(std::string name, std::string path);
     const std::string& Name() const override { return name; }
     std::optional<std::string> ReadText() override;
 
-private:
+  private:
     std::string name;
     std::string path;
 };

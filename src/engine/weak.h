@@ -7,9 +7,10 @@ namespace Engine {
 
 template <typename T>
 class Weak {
-public:
+  public:
     Weak() = default;
-    Weak(T* target) : pointer(target), token(target ? target->LifeToken() : std::weak_ptr<void>()) {}
+    Weak(T* target)
+        : pointer(target), token(target ? target->LifeToken() : std::weak_ptr<void>()) {}
 
     // The target, or null once it has been destroyed (or was never set).
     T* Get() const { return token.expired() ? nullptr : pointer; }
@@ -21,7 +22,7 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }
 
-private:
+  private:
     T* pointer = nullptr;
     std::weak_ptr<void> token;
 };

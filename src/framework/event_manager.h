@@ -23,7 +23,7 @@ using EventDataTypes = std::map<std::string, std::vector<std::type_index>>;
 
 // A handler with an identity (target and method), so the same pair can be unregistered.
 class EventHandler {
-public:
+  public:
     using Function = std::function<void(const std::string& eventId, const EventData& data)>;
 
     // Binds a component's method; calls stop once the component's removal is requested.
@@ -58,7 +58,7 @@ public:
                std::memcmp(a.methodBytes, b.methodBytes, sizeof(a.methodBytes)) == 0;
     }
 
-private:
+  private:
     const void* target = nullptr;
     const std::type_info* methodType = nullptr;
     unsigned char methodBytes[2 * sizeof(void*)] = {};
@@ -69,7 +69,7 @@ private:
 
 template <typename T>
 class EventManager : public SingletonComponent<T> {
-public:
+  public:
     using EventHandler = Tavik::EventHandler;
 
     struct EarlyEvent {
@@ -139,7 +139,8 @@ public:
         }
         for (size_t i = 0; i < types.size(); ++i) {
             if (std::type_index(data[i].type()) != types[i]) {
-                Engine::Log::Error("[EventManager] Mismatched data type for event, eventId: " + eventId);
+                Engine::Log::Error("[EventManager] Mismatched data type for event, eventId: " +
+                                   eventId);
                 return false;
             }
         }
@@ -152,7 +153,7 @@ public:
 
     bool UpdateLoopStarted() const { return updateLoopStarted; }
 
-protected:
+  protected:
     // The tables exist from construction, so a component that reaches the bus before the bus's
     // own Awake can register without its registration being lost.
     EventManager() : eventDataTypes(T::EventDataTypeTable()) {}
@@ -171,7 +172,7 @@ protected:
         }
     }
 
-private:
+  private:
     EventDataTypes eventDataTypes;
     std::map<std::string, std::vector<EventHandler>> eventHandlers;
     std::vector<EarlyEvent> earlyEvents;

@@ -7,8 +7,8 @@
 
 namespace Tavik {
 
-ObjectPool::ObjectPool(Engine::Scene& owningScene, Engine::Template templateBuilder, int initialSize,
-                       Engine::GameObject* poolParent, PoolBehaviour behaviour)
+ObjectPool::ObjectPool(Engine::Scene& owningScene, Engine::Template templateBuilder,
+                       int initialSize, Engine::GameObject* poolParent, PoolBehaviour behaviour)
     : scene(owningScene),
       objectTemplate(std::move(templateBuilder)),
       parent(poolParent),
@@ -36,7 +36,6 @@ std::vector<PoolObject*> ObjectPool::PoolObjects() const {
     }
     return alive;
 }
-
 
 Engine::GameObject* ObjectPool::CreatePoolContainer(Engine::GameObject* containerParent,
                                                     const std::string& name) {

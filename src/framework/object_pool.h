@@ -17,7 +17,7 @@ class ObjectPool;
 
 // Added by the pool to every clone it makes.
 class PoolObject : public Engine::Component {
-public:
+  public:
     bool isInPool = false;
     // The owning pool; null once the pool itself is gone.
     ObjectPool* pool = nullptr;
@@ -28,7 +28,7 @@ public:
 };
 
 class ObjectPool {
-public:
+  public:
     enum class PoolBehaviour {
         // A pooled clone is deactivated, a handed-out clone activated.
         ActiveState = 0,
@@ -85,7 +85,7 @@ public:
     std::vector<PoolObject*> PoolObjects() const;
     Engine::GameObject* Parent() const { return parent; }
 
-private:
+  private:
     template <typename C>
     static C* ComponentOf(Engine::GameObject* object) {
         return object ? object->GetComponent<C>() : nullptr;

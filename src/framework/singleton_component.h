@@ -11,7 +11,7 @@ namespace Tavik {
 
 template <typename T>
 class SingletonComponent : public Engine::Component {
-public:
+  public:
     // The registered instance; when none is registered, the first active T in the current scene
     // is registered and returned; otherwise a warning is logged and null returned.
     static T* Instance() {
@@ -44,7 +44,7 @@ public:
         return true;
     }
 
-protected:
+  protected:
     // Subclasses that override Awake must call SingletonComponent<T>::Awake() first.
     void Awake() override { SetInstance(); }
 
@@ -56,7 +56,7 @@ protected:
         }
     }
 
-private:
+  private:
     static inline T* instance = nullptr;
     // The same object seen as this base, compared in the destructor where T is already gone.
     static inline const SingletonComponent* registered = nullptr;

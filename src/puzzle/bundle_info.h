@@ -11,7 +11,7 @@
 namespace Tavik::Lintra {
 
 class BundleInfo {
-public:
+  public:
     std::string bundleName;
     // The template the bundle screen draws this bundle's pack rows with.
     Engine::Template packListItemTemplate;

@@ -8,7 +8,7 @@
 namespace Tavik::Lintra {
 
 class CellPos {
-public:
+  public:
     CellPos(int32_t rowIndex, int32_t colIndex) : row(rowIndex), col(colIndex) {}
 
     int32_t row;

@@ -9,7 +9,7 @@ class BundleInfo;
 class PackInfo;
 
 class GameEventManager : public Tavik::EventManager<GameEventManager> {
-public:
+  public:
     // Data: one BundleInfo*, the bundle now shown.
     static constexpr const char* EventId_BundleSelected = "BundleSelected";
     // Data: one PackInfo*, the pack chosen.

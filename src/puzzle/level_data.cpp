@@ -107,8 +107,9 @@ void LevelData::ParseLevelId() {
     if (lineFeed != std::string::npos && lineFeed > 0) {
         id = std::string(Trim(std::string_view(text).substr(0, lineFeed)));
     } else {
-        Engine::Log::Error("Level " + (assetName.empty() ? std::string("(unnamed)") : assetName) + ": " +
-                           (lineFeed == 0 ? "the first line (the id) is empty" : "no line feed, so no id line"));
+        Engine::Log::Error(
+            "Level " + (assetName.empty() ? std::string("(unnamed)") : assetName) + ": " +
+            (lineFeed == 0 ? "the first line (the id) is empty" : "no line feed, so no id line"));
     }
     isIdParsed = true;
 }
@@ -119,8 +120,8 @@ void LevelData::FailBoard(const std::string& problem) {
     gridCols = 0;
     gridCells.reset();
     linePositions.reset();
-    Engine::Log::Error("Level " + (assetName.empty() ? std::string("(unnamed)") : assetName) + ": " +
-                       problem);
+    Engine::Log::Error("Level " + (assetName.empty() ? std::string("(unnamed)") : assetName) +
+                       ": " + problem);
 }
 
 void LevelData::ParseLevelFile() {
@@ -160,8 +161,8 @@ void LevelData::ParseLevelFile() {
         return;
     }
     if (*rows > kMaxBoardSide || *cols > kMaxBoardSide) {
-        FailBoard("the board is " + std::to_string(*rows) + "x" + std::to_string(*cols) + "; at most " +
-                  std::to_string(kMaxBoardSide) + " rows and columns are allowed");
+        FailBoard("the board is " + std::to_string(*rows) + "x" + std::to_string(*cols) +
+                  "; at most " + std::to_string(kMaxBoardSide) + " rows and columns are allowed");
         return;
     }
     std::string error;
@@ -171,8 +172,8 @@ void LevelData::ParseLevelFile() {
         return;
     }
     if (cells->size() < static_cast<size_t>(*rows)) {
-        FailBoard("\"cells\" has " + std::to_string(cells->size()) + " rows, fewer than \"rows\" (" +
-                  std::to_string(*rows) + ")");
+        FailBoard("\"cells\" has " + std::to_string(cells->size()) +
+                  " rows, fewer than \"rows\" (" + std::to_string(*rows) + ")");
         return;
     }
     for (size_t r = 0; r < static_cast<size_t>(*rows); ++r) {
@@ -195,8 +196,8 @@ void LevelData::ParseLevelFile() {
     for (size_t i = 0; i < lines->size(); ++i) {
         for (const CellPos& p : (*lines)[i]) {
             if (p.row < 0 || p.row >= *rows || p.col < 0 || p.col >= *cols) {
-                FailBoard("line " + std::to_string(i) + " has cell (" + std::to_string(p.row) + ", " +
-                          std::to_string(p.col) + ") outside the grid");
+                FailBoard("line " + std::to_string(i) + " has cell (" + std::to_string(p.row) +
+                          ", " + std::to_string(p.col) + ") outside the grid");
                 return;
             }
         }
@@ -218,12 +219,14 @@ std::string LevelData::CheckEndPoints(const LinePaths& lines, const GridCellValu
     for (size_t i = 0; i < lines.size(); ++i) {
         for (const CellPos& end : {lines[i].front(), lines[i].back()}) {
             if (cells[end.row][end.col] != kOpenCell) {
-                return "line " + std::to_string(i) + " has an end point at (" + std::to_string(end.row) + ", " +
-                       std::to_string(end.col) + ") that is not an open cell";
+                return "line " + std::to_string(i) + " has an end point at (" +
+                       std::to_string(end.row) + ", " + std::to_string(end.col) +
+                       ") that is not an open cell";
             }
             if (!endOwner.emplace(end, i).second && !(lines[i].front() == lines[i].back())) {
                 return "lines " + std::to_string(endOwner[end]) + " and " + std::to_string(i) +
-                       " share the end point (" + std::to_string(end.row) + ", " + std::to_string(end.col) + ")";
+                       " share the end point (" + std::to_string(end.row) + ", " +
+                       std::to_string(end.col) + ")";
             }
         }
         if (lines[i].front() == lines[i].back()) {
@@ -233,8 +236,9 @@ std::string LevelData::CheckEndPoints(const LinePaths& lines, const GridCellValu
     for (size_t i = 0; i < lines.size(); ++i) {
         for (size_t k = 1; k + 1 < lines[i].size(); ++k) {
             if (auto it = endOwner.find(lines[i][k]); it != endOwner.end()) {
-                return "line " + std::to_string(i) + " runs over an end point of line " + std::to_string(it->second) +
-                       " at (" + std::to_string(lines[i][k].row) + ", " + std::to_string(lines[i][k].col) + ")";
+                return "line " + std::to_string(i) + " runs over an end point of line " +
+                       std::to_string(it->second) + " at (" + std::to_string(lines[i][k].row) +
+                       ", " + std::to_string(lines[i][k].col) + ")";
             }
         }
     }

@@ -1,7 +1,8 @@
 // One level file, read lazily in two independent steps: the id line, then the board description.
 //
 // File format: the first line is the level id (trimmed); everything after the first line feed,
-// trimmed, is a JSON object {"rows":R,"cols":C,"cells":[[...]...],"line_coords":[[r,c,r,c,...]...]}.
+// trimmed, is a JSON object
+// {"rows":R,"cols":C,"cells":[[...]...],"line_coords":[[r,c,r,c,...]...]}.
 //
 // Malformed files never crash and never lead to out-of-bounds reads. Each problem is logged once as
 // an error naming the level ("Level <asset>: <problem>", once per step) and the step concerned
@@ -10,11 +11,11 @@
 //  - a first character that is the line feed: no id; the board is read as usual;
 //  - the board text is not JSON, not an object, or lacks "rows", "cols", "cells" or "line_coords"
 //    with the right JSON type; a number that is not an integer or lies outside int32; "rows" or
-//    "cols" below 1 or above kMaxBoardSide; fewer than "rows" rows in "cells" or a row shorter than "cols"; no line; a
-//    coordinate array of odd length or of fewer than two cells; a path cell outside the grid; an
-//    end point that is not an open cell, is shared by two lines, or is both ends of one line; a
-//    path that runs over an end point: no board at all (GridRows() and GridCols() 0, GridCells()
-//    and LinePositions() absent).
+//    "cols" below 1 or above kMaxBoardSide; fewer than "rows" rows in "cells" or a row shorter than
+//    "cols"; no line; a coordinate array of odd length or of fewer than two cells; a path cell
+//    outside the grid; an end point that is not an open cell, is shared by two lines, or is both
+//    ends of one line; a path that runs over an end point: no board at all (GridRows() and
+//    GridCols() 0, GridCells() and LinePositions() absent).
 // A board that is read is whole; everything else the board relies on (disjoint, connected paths
 // covering the open cells) is checked by `orbelle-levels validate`, not here.
 #pragma once
@@ -42,7 +43,7 @@ constexpr int32_t kMaxBoardSide = 100;
 enum CellValue : int32_t { kOpenCell = 0, kBlockCell = 1, kBlankCell = 2 };
 
 class LevelData {
-public:
+  public:
     // Nothing is read at construction. `levelFile` may be null (a level with no text).
     LevelData(std::shared_ptr<Engine::TextAsset> levelFile, std::string packId, int32_t levelIndex);
 
@@ -85,7 +86,7 @@ public:
     static std::optional<LinePaths> ParseLinePositions(const nlohmann::ordered_json& array,
                                                        std::string& error);
 
-private:
+  private:
     void FailBoard(const std::string& problem);
     // What is wrong with the end points; empty when nothing is.
     static std::string CheckEndPoints(const LinePaths& lines, const GridCellValues& cells);

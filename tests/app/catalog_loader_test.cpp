@@ -26,7 +26,8 @@ std::string Level(const std::string& id) {
 }
 
 std::string Pack(const std::string& id, const std::string& files, const std::string& extra = "") {
-    return "{\"packId\":\"" + id + "\",\"packName\":\"P\",\"packDescription\":\"D\",\"AmountDimond\":10," +
+    return "{\"packId\":\"" + id +
+           "\",\"packName\":\"P\",\"packDescription\":\"D\",\"AmountDimond\":10," +
            "\"MaxAmountDimond\":50" + extra + ",\"levelFiles\":[" + files + "]}";
 }
 
@@ -36,14 +37,17 @@ TEST(CatalogLoader, LoadsGoodEntriesAndNamesEveryBadOne) {
     f.Write(f.installed.Path(), "levels/b.txt", Level("b"));
     f.Write(f.installed.Path(), "levels/dupe.txt", Level("a"));
     f.Write(f.installed.Path(), "levels/noid.txt", "\n{\"rows\":1}");
-    f.Write(f.installed.Path(), "catalog.json",
-            "{\"bundles\":[{\"bundleName\":\"First\",\"packs\":[" +
-                Pack("one", "\"levels/a.txt\",\"levels/missing.txt\",\"levels/dupe.txt\"") + "," +
-                Pack("one", "\"levels/b.txt\"") + "," +
-                Pack("two", "\"levels/b.txt\"", ",\"unlockType\":\"Stars\",\"unlockStarsAmount\":3") + "," +
-                Pack("bad", "", ",\"AmountDimond\":\"ten\"") + "," +
-                Pack("huge", "", ",\"unlockType\":\"Stars\",\"unlockStarsAmount\":18446744073709551615") + "," +
-                Pack("", "\"levels/b.txt\"") + "," + Pack("noid", "\"levels/noid.txt\"") + "]}, 7]}");
+    f.Write(
+        f.installed.Path(), "catalog.json",
+        "{\"bundles\":[{\"bundleName\":\"First\",\"packs\":[" +
+            Pack("one", "\"levels/a.txt\",\"levels/missing.txt\",\"levels/dupe.txt\"") + "," +
+            Pack("one", "\"levels/b.txt\"") + "," +
+            Pack("two", "\"levels/b.txt\"", ",\"unlockType\":\"Stars\",\"unlockStarsAmount\":3") +
+            "," + Pack("bad", "", ",\"AmountDimond\":\"ten\"") + "," +
+            Pack("huge", "",
+                 ",\"unlockType\":\"Stars\",\"unlockStarsAmount\":18446744073709551615") +
+            "," + Pack("", "\"levels/b.txt\"") + "," + Pack("noid", "\"levels/noid.txt\"") +
+            "]}, 7]}");
     Engine::CapturingLog log;
     Orbelle::CatalogResult result = Orbelle::LoadCatalog(f.Content());
     ASSERT_TRUE(result.bundles.has_value());
@@ -55,10 +59,11 @@ TEST(CatalogLoader, LoadsGoodEntriesAndNamesEveryBadOne) {
     EXPECT_EQ(packs[0]->levelFiles.size(), 1u);
     EXPECT_EQ(packs[1]->unlockType, Tavik::Lintra::PackUnlockType::Stars);
     EXPECT_EQ(packs[1]->unlockStarsAmount, 3);
-    for (const char* expected : {"levels/missing.txt is missing", "repeats the level id \"a\"",
-                                 "duplicate pack id", "\"AmountDimond\" must be a 32-bit integer",
-                                 "bundle 1: not an object", "pack 4 (\"huge\"): \"unlockStarsAmount\" must be",
-                                 "\"packId\" must be a non-empty name", "levels/noid.txt has no id line"}) {
+    for (const char* expected :
+         {"levels/missing.txt is missing", "repeats the level id \"a\"", "duplicate pack id",
+          "\"AmountDimond\" must be a 32-bit integer", "bundle 1: not an object",
+          "pack 4 (\"huge\"): \"unlockStarsAmount\" must be", "\"packId\" must be a non-empty name",
+          "levels/noid.txt has no id line"}) {
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, expected)) << expected;
     }
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "catalog.json: bundle 0 pack 3 (\"bad\")"));
@@ -92,7 +97,8 @@ TEST(GameConfig, AbsentKeysKeepDefaultsAndWrongTypesAreReported) {
     EXPECT_EQ(config.GetInt("GameManager", "startingHints", 5), 9);
     EXPECT_EQ(config.GetInt("GameManager", "numLevelsForGift", 25), 25);
     EXPECT_FALSE(config.GetBool("GameManager", "freeHints", false));
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "config.json: GameManager.freeHints must be true or false"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
+                             "config.json: GameManager.freeHints must be true or false"));
 }
 
 }  // namespace

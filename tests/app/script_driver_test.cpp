@@ -16,7 +16,9 @@ struct DriverCase {
     std::string message;
 };
 
-void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DriverCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScriptDriverContract : public ::testing::TestWithParam<DriverCase> {};
 
@@ -41,17 +43,25 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"UnknownCommand", "frames 1\njump 3\n", 2, "error 2: unknown command 'jump'"},
         DriverCase{"BadNumber", "frames x\n", 2, "error 1: bad frame count 'x'"},
         DriverCase{"NegativeWait", "wait -1\n", 2, "error 1: bad duration"},
-        DriverCase{"UnknownId", "# a comment\n\ntap main/nothing\n", 2, "error 3: unknown automation id 'main/nothing'"},
-        DriverCase{"UnclosedQuote", "expect text main/playButton \"PLAY\n", 2, "error 1: unclosed quote"},
-        DriverCase{"BlockWithoutEnd", "start starter 0\nexpect board\nAaA\n", 2, "the block has no closing 'end'"},
-        DriverCase{"CellOutsideBoard", "start starter 0\ncell down 5 0\n", 2, "error 2: cell 5 0 is outside the 2x3 board"},
+        DriverCase{"UnknownId", "# a comment\n\ntap main/nothing\n", 2,
+                   "error 3: unknown automation id 'main/nothing'"},
+        DriverCase{"UnclosedQuote", "expect text main/playButton \"PLAY\n", 2,
+                   "error 1: unclosed quote"},
+        DriverCase{"BlockWithoutEnd", "start starter 0\nexpect board\nAaA\n", 2,
+                   "the block has no closing 'end'"},
+        DriverCase{"CellOutsideBoard", "start starter 0\ncell down 5 0\n", 2,
+                   "error 2: cell 5 0 is outside the 2x3 board"},
         DriverCase{"UnknownPack", "start nowhere 0\n", 2, "error 1: unknown pack id 'nowhere'"},
-        DriverCase{"FailedCheck", "expect screen game\nframes 1\n", 1, "FAIL 1: expected screen game, got screen main"},
-        DriverCase{"FailedTextCheck", "start starter 0\nexpect text game/lineAmountText \"1/2\"\n", 1,
-                   "FAIL 2: expected text game/lineAmountText 1/2, got text game/lineAmountText 0/2"},
-        DriverCase{"EventConsumedOnce", "start starter 0\nexpect event LevelStarted\nexpect event LevelStarted\n", 1,
+        DriverCase{"FailedCheck", "expect screen game\nframes 1\n", 1,
+                   "FAIL 1: expected screen game, got screen main"},
+        DriverCase{
+            "FailedTextCheck", "start starter 0\nexpect text game/lineAmountText \"1/2\"\n", 1,
+            "FAIL 2: expected text game/lineAmountText 1/2, got text game/lineAmountText 0/2"},
+        DriverCase{"EventConsumedOnce",
+                   "start starter 0\nexpect event LevelStarted\nexpect event LevelStarted\n", 1,
                    "FAIL 3: expected event LevelStarted"},
-        DriverCase{"AllChecksHold", "expect screen main\nexpect popups -\nprint screen\n", 0, "screen main\n"}),
+        DriverCase{"AllChecksHold", "expect screen main\nexpect popups -\nprint screen\n", 0,
+                   "screen main\n"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -28,7 +28,9 @@ void TestWorld::Frames(int count) {
     }
 }
 
-void TestWorld::Frame(double seconds) { scenePtr->RunFrame(Engine::GameClock::SecondsToTicks(seconds)); }
+void TestWorld::Frame(double seconds) {
+    scenePtr->RunFrame(Engine::GameClock::SecondsToTicks(seconds));
+}
 
 void TestWorld::RestartScene() {
     scenePtr->Teardown();

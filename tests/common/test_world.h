@@ -15,7 +15,7 @@
 namespace Testing {
 
 class TestWorld {
-public:
+  public:
     explicit TestWorld(Engine::Vector2 screen = {1080, 1920});
     ~TestWorld();
 
@@ -35,7 +35,7 @@ public:
     Engine::ManualDeviceClock deviceClock;
     Engine::RecordingDevice device;
 
-private:
+  private:
     std::unique_ptr<Engine::Scene> scenePtr;
 };
 

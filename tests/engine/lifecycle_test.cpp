@@ -30,7 +30,8 @@ TEST(Lifecycle, InstantiatedTreeAwakesAfterBuildingThenStartsBeforeFirstUpdate) 
     EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
     journal.clear();
     world.Frames(2);
-    EXPECT_EQ(journal, (Journal{"a.Start", "b.Start", "a.Update", "b.Update", "a.Update", "b.Update"}));
+    EXPECT_EQ(journal,
+              (Journal{"a.Start", "b.Start", "a.Update", "b.Update", "a.Update", "b.Update"}));
 }
 
 TEST(Lifecycle, InactiveObjectAwakesOnFirstActivationAndStopsUpdating) {
@@ -175,13 +176,13 @@ TEST(LifecycleHazards, UnloadAndTeardownRequestedDuringUpdateWaitForTheFrameToEn
         world.scene().Teardown();
     };
     world.Frames(1);
-    EXPECT_EQ(journal, (Journal{"loader.Update", "loader.OnDisable", "loader.OnDestroy", "later.OnDisable",
-                                "later.OnDestroy"}));
+    EXPECT_EQ(journal, (Journal{"loader.Update", "loader.OnDisable", "loader.OnDestroy",
+                                "later.OnDisable", "later.OnDestroy"}));
     EXPECT_TRUE(world.scene().IsTornDown());
 }
 
 class Spawner : public Engine::Component {
-protected:
+  protected:
     void OnDestroy() override {
         for (int i = 0; i < 8; ++i) {
             GetGameObject()->AddComponent<Engine::Component>();
@@ -266,7 +267,8 @@ TEST(Lifecycle, RootsInstantiatedTogetherAllJoinBeforeTheFirstAwake) {
     roots.push_back(std::move(second));
     world.scene().InstantiateRoots(std::move(roots));
     EXPECT_TRUE(laterFound);
-    EXPECT_EQ(journal, (std::vector<std::string>{"early.Awake", "early.OnEnable", "late.Awake", "late.OnEnable"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Awake", "early.OnEnable", "late.Awake",
+                                                 "late.OnEnable"}));
 }
 
 }  // namespace
@@ -274,11 +276,11 @@ TEST(Lifecycle, RootsInstantiatedTogetherAllJoinBeforeTheFirstAwake) {
 namespace {
 
 class Witness : public Engine::Component {
-public:
+  public:
     Engine::Weak<Engine::Component> other;
     bool* otherAliveAtDestroy = nullptr;
 
-protected:
+  protected:
     void OnDestroy() override { *otherAliveAtDestroy = other.Get() != nullptr; }
 };
 

@@ -12,7 +12,7 @@ namespace {
 using Journal = std::vector<std::string>;
 
 class Runner : public Engine::Component {
-public:
+  public:
     std::vector<uint64_t> resumedOnFrames;
 
     Engine::Routine WaitThenMark(double seconds) {

@@ -31,7 +31,8 @@ struct Fixture {
 TEST(ObjectPool, EmptyPoolClonesOnDemandThenReusesTheReturnedClone) {
     Fixture f;
     ObjectPool pool(f.world.scene(), RowTemplate(f.built), 0,
-                    ObjectPool::CreatePoolContainer(f.root, "pooled"), ObjectPool::PoolBehaviour::ActiveState);
+                    ObjectPool::CreatePoolContainer(f.root, "pooled"),
+                    ObjectPool::PoolBehaviour::ActiveState);
     bool instantiated = false;
     Engine::GameObject* first = pool.GetObject(f.list, instantiated);
     EXPECT_TRUE(instantiated);
@@ -47,7 +48,8 @@ TEST(ObjectPool, EmptyPoolClonesOnDemandThenReusesTheReturnedClone) {
 
 TEST(ObjectPool, ReturnAllThenGetHandsClonesOutInCreationOrder) {
     Fixture f;
-    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 3, f.list, ObjectPool::PoolBehaviour::ActiveState);
+    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 3, f.list,
+                    ObjectPool::PoolBehaviour::ActiveState);
     std::vector<Row*> handed;
     for (int i = 0; i < 4; ++i) {
         handed.push_back(pool.GetObject<Row>());
@@ -63,7 +65,8 @@ TEST(ObjectPool, ReturnAllThenGetHandsClonesOutInCreationOrder) {
 
 TEST(ObjectPool, CanvasGroupBehaviourHidesWithTheGroupAndKeepsTheObjectActive) {
     Fixture f;
-    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 1, f.list, ObjectPool::PoolBehaviour::CanvasGroup);
+    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 1, f.list,
+                    ObjectPool::PoolBehaviour::CanvasGroup);
     auto* group = pool.PoolObjects()[0]->canvasGroup;
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(pool.PoolObjects()[0]->GetGameObject()->ActiveSelf());
@@ -81,8 +84,9 @@ TEST(ObjectPool, ReturningAForeignObjectWarnsAndLeavesItInPlace) {
     Engine::GameObject* stranger = f.list->CreateChild("stranger");
     Engine::CapturingLog log;
     ObjectPool::ReturnObjectToPool(stranger);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning,
-                             "[ObjectPool] ReturnToPool: The object stranger does not belong to any pool."));
+    EXPECT_TRUE(log.Contains(
+        Engine::LogLevel::Warning,
+        "[ObjectPool] ReturnToPool: The object stranger does not belong to any pool."));
     EXPECT_EQ(stranger->Parent(), f.list);
     EXPECT_TRUE(stranger->ActiveSelf());
 }
@@ -101,7 +105,8 @@ namespace {
 
 TEST(ObjectPoolHazards, ACloneDestroyedWhileHandedOutIsForgotten) {
     Fixture f;
-    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 1, f.root, ObjectPool::PoolBehaviour::ActiveState);
+    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 1, f.root,
+                    ObjectPool::PoolBehaviour::ActiveState);
     pool.GetObject(f.list);
     Engine::Scene::Destroy(f.list);
     f.world.Frames(1);
@@ -125,10 +130,12 @@ TEST(ObjectPoolHazards, APoolOutlivingItsClonesAtTeardownTouchesNothing) {
 TEST(ObjectPoolHazards, ATemplateThatBuildsNothingIsReportedNotFollowed) {
     Fixture f;
     Engine::CapturingLog log;
-    ObjectPool pool(f.world.scene(), [] { return std::unique_ptr<Engine::GameObject>(); }, 0, f.list,
-                    ObjectPool::PoolBehaviour::ActiveState);
+    ObjectPool pool(
+        f.world.scene(), [] { return std::unique_ptr<Engine::GameObject>(); }, 0, f.list,
+        ObjectPool::PoolBehaviour::ActiveState);
     EXPECT_EQ(pool.GetObject<Row>(), nullptr);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "[ObjectPool] The template builds no object"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Error, "[ObjectPool] The template builds no object"));
 }
 
 }  // namespace
@@ -137,7 +144,8 @@ namespace {
 
 TEST(ObjectPool, NewClonesAreNeverHandedOutTwice) {
     Fixture f;
-    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 2, f.list, ObjectPool::PoolBehaviour::ActiveState);
+    ObjectPool pool(f.world.scene(), RowTemplate(f.built), 2, f.list,
+                    ObjectPool::PoolBehaviour::ActiveState);
     std::set<Engine::GameObject*> handed;
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(handed.insert(pool.GetObject()).second) << "clone " << i << " handed out twice";

@@ -15,8 +15,9 @@ TEST(SingletonComponent, FirstRegistersDuplicateIsWarnedAndLeftUnregistered) {
     auto* first = world.scene().CreateObject("a")->AddComponent<Manager>();
     auto* second = world.scene().CreateObject("b")->AddComponent<Manager>();
     EXPECT_EQ(Manager::Instance(), first);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning,
-                             "[SingletonComponent] Instance already set for type Tavik.Testing.Manager"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning,
+                     "[SingletonComponent] Instance already set for type Tavik.Testing.Manager"));
     EXPECT_FALSE(second->IsRemoved()) << "nothing is destroyed";
 }
 
@@ -30,8 +31,9 @@ TEST(SingletonComponent, MissingInstanceWarnsAndAnInstanceEndsWithItsObject) {
     ::Testing::TestWorld world;
     Engine::CapturingLog log;
     EXPECT_EQ(Manager::Instance(), nullptr);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning,
-                             "[SingletonComponent] Returning null instance for component of type Manager."));
+    EXPECT_TRUE(log.Contains(
+        Engine::LogLevel::Warning,
+        "[SingletonComponent] Returning null instance for component of type Manager."));
 }
 
 TEST(SingletonComponent, InstanceBeforeAwakeFindsTheComponentInTheScene) {

@@ -13,7 +13,7 @@ using Tavik::EventHandler;
 using Tavik::Lintra::GameEventManager;
 
 class Listener : public Engine::Component {
-public:
+  public:
     std::vector<std::string> received;
     std::function<void()> onCreate;
     static inline int totalCalls = 0;
@@ -27,9 +27,10 @@ public:
         received.push_back(entry);
     }
 
-protected:
+  protected:
     void Awake() override {
-        if (onCreate) onCreate();
+        if (onCreate)
+            onCreate();
     }
 };
 
@@ -50,7 +51,8 @@ TEST(GameEventManager, EarlyEventsAreHeldUntilTheFirstFrameAndKeepTheirOrder) {
     EXPECT_TRUE(f.listener->received.empty());
     f.world.Frames(2);
     EXPECT_EQ(f.listener->received,
-              (std::vector<std::string>{"ActiveLevelCompleted:4", "LevelStarted", "ActiveLevelCompleted:7"}));
+              (std::vector<std::string>{"ActiveLevelCompleted:4", "LevelStarted",
+                                        "ActiveLevelCompleted:7"}));
 }
 
 TEST(GameEventManager, AnEventSentBeforeAnyoneRegisteredIsLost) {
@@ -68,7 +70,9 @@ struct BadData {
     const char* message;
 };
 
-void PrintTo(const BadData& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadData& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GameEventManagerChecks : public ::testing::TestWithParam<BadData> {};
 
@@ -89,11 +93,21 @@ DerivedPack derivedPack;
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameEventManagerChecks,
     ::testing::Values(
-        BadData{"ItemForNoData", "LevelStarted", {int32_t{1}}, "Number of data items does not match"},
-        BadData{"Int64", "ActiveLevelCompleted", {int64_t{1}}, "Mismatched data type for event, eventId: ActiveLevelCompleted"},
+        BadData{
+            "ItemForNoData", "LevelStarted", {int32_t{1}}, "Number of data items does not match"},
+        BadData{"Int64",
+                "ActiveLevelCompleted",
+                {int64_t{1}},
+                "Mismatched data type for event, eventId: ActiveLevelCompleted"},
         BadData{"String", "ActiveLevelCompleted", {std::string("1")}, "Mismatched data type"},
-        BadData{"DerivedPack", "PackSelected", {static_cast<DerivedPack*>(&derivedPack)}, "Mismatched data type"},
-        BadData{"UnknownId", "Nonsense", {}, "Event Id does not exists in the data types dictionary, eventId: Nonsense"}),
+        BadData{"DerivedPack",
+                "PackSelected",
+                {static_cast<DerivedPack*>(&derivedPack)},
+                "Mismatched data type"},
+        BadData{"UnknownId",
+                "Nonsense",
+                {},
+                "Event Id does not exists in the data types dictionary, eventId: Nonsense"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(GameEventManager, SameHandlerTwiceRunsTwiceAndOneUnregisterRemovesOne) {
@@ -112,12 +126,13 @@ TEST(GameEventManager, HandlersAddedDuringDispatchRunInThatDispatch) {
     Fixture f;
     f.world.Frames(1);
     std::vector<std::string> order;
-    f.bus->RegisterEventHandler("StarsIncreased", EventHandler::FromFunction(&order, [&](auto&, auto&) {
-        order.push_back("first");
-        f.bus->RegisterEventHandler("StarsIncreased", EventHandler::FromFunction(&f, [&](auto&, auto&) {
-            order.push_back("added");
+    f.bus->RegisterEventHandler(
+        "StarsIncreased", EventHandler::FromFunction(&order, [&](auto&, auto&) {
+            order.push_back("first");
+            f.bus->RegisterEventHandler(
+                "StarsIncreased",
+                EventHandler::FromFunction(&f, [&](auto&, auto&) { order.push_back("added"); }));
         }));
-    }));
     f.bus->SendEvent("StarsIncreased", {});
     EXPECT_EQ(order, (std::vector<std::string>{"first", "added"}));
 }

@@ -37,9 +37,10 @@ TEST(LevelData, ReadsTheDemoLevel) {
 }
 
 TEST(LevelData, CrLfAndPrettyPrintedJsonReadTheSame) {
-    LevelData pretty(Asset("demo_3x3\r\n{\r\n  \"rows\": 3,\r\n  \"cols\": 3,\r\n  \"cells\": [[0,0,0],\n"
-                           "[0,1,0],[0,0,0]],\n  \"line_coords\": [[0,0,0,1,0,2,1,2,2,2],\n[1,0,2,0,2,1]]\n}\n"),
-                     "p", 0);
+    LevelData pretty(
+        Asset("demo_3x3\r\n{\r\n  \"rows\": 3,\r\n  \"cols\": 3,\r\n  \"cells\": [[0,0,0],\n"
+              "[0,1,0],[0,0,0]],\n  \"line_coords\": [[0,0,0,1,0,2,1,2,2,2],\n[1,0,2,0,2,1]]\n}\n"),
+        "p", 0);
     LevelData plain(Asset(kDemo), "p", 0);
     EXPECT_EQ(pretty.Id(), "demo_3x3");
     EXPECT_EQ(pretty.GridCells(), plain.GridCells());
@@ -74,7 +75,9 @@ struct MalformedCase {
     const char* problem;
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LevelDataMalformed : public ::testing::TestWithParam<MalformedCase> {};
 
@@ -87,7 +90,8 @@ TEST_P(LevelDataMalformed, LogsOneErrorNamingTheLevelAndYieldsNoBoard) {
     EXPECT_FALSE(level.GridCells().has_value());
     EXPECT_FALSE(level.LinePositions().has_value());
     ASSERT_EQ(log.Count(Engine::LogLevel::Error), 1);
-    EXPECT_NE(log.entries[0].text.find("levels/test.txt"), std::string::npos) << log.entries[0].text;
+    EXPECT_NE(log.entries[0].text.find("levels/test.txt"), std::string::npos)
+        << log.entries[0].text;
     EXPECT_NE(log.entries[0].text.find(c.problem), std::string::npos) << log.entries[0].text;
     level.GridCells();
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1) << "reported once";
@@ -102,27 +106,66 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NoLineFeed", "just_an_id", "no line feed"},
         MalformedCase{"NotJson", "id\n{\"rows\":2,", "not valid JSON"},
         MalformedCase{"NotObject", "id\n[1,2]", "not a JSON object"},
-        MalformedCase{"MissingRows", "id\n{\"cols\":2," + kCells + "," + kLines + "}", "missing key \"rows\""},
-        MalformedCase{"MissingLines", "id\n{\"rows\":2,\"cols\":2," + kCells + "}", "missing key \"line_coords\""},
-        MalformedCase{"RowsAsString", "id\n{\"rows\":\"2\",\"cols\":2," + kCells + "," + kLines + "}", "\"rows\" is not"},
-        MalformedCase{"ColsFloat", "id\n{\"rows\":2,\"cols\":2.5," + kCells + "," + kLines + "}", "\"cols\" is not"},
-        MalformedCase{"RowsTooBig", "id\n{\"rows\":4294967298,\"cols\":2," + kCells + "," + kLines + "}", "\"rows\" is not"},
-        MalformedCase{"TooLarge", "id\n{\"rows\":2000,\"cols\":2000," + kCells + "," + kLines + "}", "at most 100 rows"},
-        MalformedCase{"ZeroCols", "id\n{\"rows\":2,\"cols\":0," + kCells + "," + kLines + "}", "at least 1"},
-        MalformedCase{"TooFewRows", "id\n{\"rows\":3,\"cols\":2," + kCells + "," + kLines + "}", "fewer than \"rows\""},
-        MalformedCase{"ShortRow", "id\n{\"rows\":2,\"cols\":2,\"cells\":[[0,0],[0]]," + kLines + "}", "row 1 has 1 values"},
-        MalformedCase{"CellNotInt", "id\n{\"rows\":2,\"cols\":2,\"cells\":[[0,0],[0,true]]," + kLines + "}", "row 1 column 1"},
-        MalformedCase{"CellsNotArray", "id\n{\"rows\":2,\"cols\":2,\"cells\":5," + kLines + "}", "\"cells\" is not"},
-        MalformedCase{"OddCoordinates", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,1,1]]}", "odd count"},
-        MalformedCase{"OneCellLine", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0]]}", "fewer than two cells"},
-        MalformedCase{"NoLines", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[]}", "holds no line"},
-        MalformedCase{"OutsideGrid", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,2]]}", "outside the grid"},
-        MalformedCase{"NegativeCell", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,-1,0]]}", "outside the grid"},
-        MalformedCase{"EndPointOnBlock", "id\n{\"rows\":2,\"cols\":2,\"cells\":[[1,0],[0,0]],\"line_coords\":[[0,0,0,1]]}", "not an open cell"},
-        MalformedCase{"SharedEndPoint", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,1],[0,1,1,1]]}", "share the end point"},
-        MalformedCase{"SameCellBothEnds", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,1,1,1,1,0,0,0]]}", "same cell"},
-        MalformedCase{"PathOverEndPoint", "id\n{\"rows\":2,\"cols\":3,\"cells\":[[0,0,0],[0,0,0]],\"line_coords\":[[0,0,0,1,0,2],[0,1,1,1]]}", "runs over an end point of line 1"},
-        MalformedCase{"CoordinateTooBig", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,99999999999]]}", "not a 32-bit integer"}),
+        MalformedCase{"MissingRows", "id\n{\"cols\":2," + kCells + "," + kLines + "}",
+                      "missing key \"rows\""},
+        MalformedCase{"MissingLines", "id\n{\"rows\":2,\"cols\":2," + kCells + "}",
+                      "missing key \"line_coords\""},
+        MalformedCase{"RowsAsString",
+                      "id\n{\"rows\":\"2\",\"cols\":2," + kCells + "," + kLines + "}",
+                      "\"rows\" is not"},
+        MalformedCase{"ColsFloat", "id\n{\"rows\":2,\"cols\":2.5," + kCells + "," + kLines + "}",
+                      "\"cols\" is not"},
+        MalformedCase{"RowsTooBig",
+                      "id\n{\"rows\":4294967298,\"cols\":2," + kCells + "," + kLines + "}",
+                      "\"rows\" is not"},
+        MalformedCase{"TooLarge", "id\n{\"rows\":2000,\"cols\":2000," + kCells + "," + kLines + "}",
+                      "at most 100 rows"},
+        MalformedCase{"ZeroCols", "id\n{\"rows\":2,\"cols\":0," + kCells + "," + kLines + "}",
+                      "at least 1"},
+        MalformedCase{"TooFewRows", "id\n{\"rows\":3,\"cols\":2," + kCells + "," + kLines + "}",
+                      "fewer than \"rows\""},
+        MalformedCase{"ShortRow",
+                      "id\n{\"rows\":2,\"cols\":2,\"cells\":[[0,0],[0]]," + kLines + "}",
+                      "row 1 has 1 values"},
+        MalformedCase{"CellNotInt",
+                      "id\n{\"rows\":2,\"cols\":2,\"cells\":[[0,0],[0,true]]," + kLines + "}",
+                      "row 1 column 1"},
+        MalformedCase{"CellsNotArray", "id\n{\"rows\":2,\"cols\":2,\"cells\":5," + kLines + "}",
+                      "\"cells\" is not"},
+        MalformedCase{"OddCoordinates",
+                      "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,1,1]]}",
+                      "odd count"},
+        MalformedCase{"OneCellLine",
+                      "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0]]}",
+                      "fewer than two cells"},
+        MalformedCase{"NoLines", "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[]}",
+                      "holds no line"},
+        MalformedCase{"OutsideGrid",
+                      "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,2]]}",
+                      "outside the grid"},
+        MalformedCase{"NegativeCell",
+                      "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,-1,0]]}",
+                      "outside the grid"},
+        MalformedCase{
+            "EndPointOnBlock",
+            "id\n{\"rows\":2,\"cols\":2,\"cells\":[[1,0],[0,0]],\"line_coords\":[[0,0,0,1]]}",
+            "not an open cell"},
+        MalformedCase{
+            "SharedEndPoint",
+            "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,1],[0,1,1,1]]}",
+            "share the end point"},
+        MalformedCase{
+            "SameCellBothEnds",
+            "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,1,1,1,1,0,0,0]]}",
+            "same cell"},
+        MalformedCase{"PathOverEndPoint",
+                      "id\n{\"rows\":2,\"cols\":3,\"cells\":[[0,0,0],[0,0,0]],\"line_coords\":[[0,"
+                      "0,0,1,0,2],[0,1,1,1]]}",
+                      "runs over an end point of line 1"},
+        MalformedCase{
+            "CoordinateTooBig",
+            "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,99999999999]]}",
+            "not a 32-bit integer"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(CellPos, ValueEqualityHashAndText) {

@@ -15,10 +15,11 @@ using Tavik::Lintra::PackInfo;
 
 void EventRecorder::Attach(GameEventManager& bus) {
     for (const auto& [eventId, types] : GameEventManager::EventDataTypeTable()) {
-        bus.RegisterEventHandler(eventId, Tavik::EventHandler::FromFunction(
-                                               this, [this](const std::string& id, const Tavik::EventData& data) {
-                                                   pending.push_back(Describe(id, data));
-                                               }));
+        bus.RegisterEventHandler(
+            eventId, Tavik::EventHandler::FromFunction(
+                         this, [this](const std::string& id, const Tavik::EventData& data) {
+                             pending.push_back(Describe(id, data));
+                         }));
     }
 }
 

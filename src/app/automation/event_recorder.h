@@ -13,7 +13,7 @@ class GameEventManager;
 namespace Orbelle::Automation {
 
 class EventRecorder {
-public:
+  public:
     // Registers for every event id of `bus` (call as soon as the bus exists).
     void Attach(Tavik::Lintra::GameEventManager& bus);
     // Pending rows, oldest first; TakeAll empties the list.
@@ -28,7 +28,7 @@ public:
     // "event NAME ARGS…": ints and booleans as text, bundles by name, packs by id.
     static std::string Describe(const std::string& eventId, const Tavik::EventData& data);
 
-private:
+  private:
     std::vector<std::string> pending;
 };
 

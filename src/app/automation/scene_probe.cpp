@@ -112,8 +112,10 @@ std::string StateJson() {
     GameManager* game = GameManager::Exists() ? GameManager::Instance() : nullptr;
     GameGrid* board = Board();
     auto* level = game ? game->ActiveLevelData() : nullptr;
-    state["level"] = level && level->Id() ? nlohmann::ordered_json(*level->Id()) : nlohmann::ordered_json();
-    state["moves"] = board && board->CurrentLevelSaveData() ? board->CurrentLevelSaveData()->numMoves : 0;
+    state["level"] =
+        level && level->Id() ? nlohmann::ordered_json(*level->Id()) : nlohmann::ordered_json();
+    state["moves"] =
+        board && board->CurrentLevelSaveData() ? board->CurrentLevelSaveData()->numMoves : 0;
     state["lines"] = board && board->lineAmountText ? board->lineAmountText->text : "";
     state["fill"] = board && board->fillAmountText ? board->fillAmountText->text : "";
     state["hints"] = game ? game->HintAmount() : 0;

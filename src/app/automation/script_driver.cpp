@@ -80,7 +80,7 @@ void NeedWords(const Words& w, size_t least, size_t most, const std::string& usa
 }  // namespace
 
 class ScriptDriver::Commands {
-public:
+  public:
     explicit Commands(ScriptDriver& scriptDriver) : d(scriptDriver) {}
 
     // Runs the command at lines[index]; returns the index of the next line to run.
@@ -99,7 +99,9 @@ public:
             Wait(ParseNumber(w[1], "duration"));
         } else if (command == "down" || command == "drag" || command == "up") {
             NeedWords(w, 3, 4, command + " X Y [ID]");
-            Pointer(command, {static_cast<float>(ParseNumber(w[1], "x")), static_cast<float>(ParseNumber(w[2], "y"))},
+            Pointer(command,
+                    {static_cast<float>(ParseNumber(w[1], "x")),
+                     static_cast<float>(ParseNumber(w[2], "y"))},
                     PointerId(w, 3));
         } else if (command == "cell") {
             CellCommand(w);
@@ -152,7 +154,7 @@ public:
         return index + 1;
     }
 
-private:
+  private:
     Engine::Scene& Scene() { return d.app->GetScene(); }
 
     static int PointerId(const Words& w, size_t at) {
@@ -211,15 +213,18 @@ private:
         return board;
     }
 
-    Engine::Vector2 CellCenter(const std::string& rowText, const std::string& colText, bool forPointer = true) {
+    Engine::Vector2 CellCenter(const std::string& rowText, const std::string& colText,
+                               bool forPointer = true) {
         GameGrid& board = forPointer ? ShownBoard() : BoardWithLevel();
         int64_t row = ParseInteger(rowText, "row");
         int64_t col = ParseInteger(colText, "column");
         if (row < 0 || col < 0 || row >= board.GridRows() || col >= board.GridCols()) {
             throw ScriptError{"cell " + rowText + " " + colText + " is outside the " +
-                              std::to_string(board.GridRows()) + "x" + std::to_string(board.GridCols()) + " board"};
+                              std::to_string(board.GridRows()) + "x" +
+                              std::to_string(board.GridCols()) + " board"};
         }
-        return board.CellCenterOnScreen(CellPos(static_cast<int32_t>(row), static_cast<int32_t>(col)));
+        return board.CellCenterOnScreen(
+            CellPos(static_cast<int32_t>(row), static_cast<int32_t>(col)));
     }
 
     void CellCommand(const Words& w) {
@@ -296,7 +301,8 @@ private:
         return ids.empty() ? std::string("-") : Join(ids, 0);
     }
 
-    std::vector<std::string> CellImageNames(const std::string& rowText, const std::string& colText) {
+    std::vector<std::string> CellImageNames(const std::string& rowText,
+                                            const std::string& colText) {
         CellCenter(rowText, colText, false);
         GameGrid& board = BoardWithLevel();
         auto row = static_cast<size_t>(ParseInteger(rowText, "row"));
@@ -380,7 +386,8 @@ private:
     void PrintLog(const Words& w) {
         std::optional<Engine::LogLevel> only;
         if (w.size() == 3) {
-            for (auto level : {Engine::LogLevel::Info, Engine::LogLevel::Warning, Engine::LogLevel::Error}) {
+            for (auto level :
+                 {Engine::LogLevel::Info, Engine::LogLevel::Warning, Engine::LogLevel::Error}) {
                 if (Engine::LogLevelName(level) == w[2]) {
                     only = level;
                 }
@@ -417,7 +424,8 @@ private:
 
     // Rows up to the closing `end`; returns them and moves `index` onto the `end` line. Board
     // rows are taken from the raw line (trimmed), since '#' is a block cell there.
-    static std::vector<std::string> Block(const std::vector<ScriptLine>& lines, size_t& index, bool rawRows) {
+    static std::vector<std::string> Block(const std::vector<ScriptLine>& lines, size_t& index,
+                                          bool rawRows) {
         std::vector<std::string> rows;
         for (++index; index < lines.size(); ++index) {
             std::string row = rawRows ? Trimmed(lines[index].raw) : Join(lines[index].words, 0);
@@ -463,7 +471,8 @@ private:
             if (w[3] != "1" && w[3] != "0") {
                 throw ScriptError{"bad flag '" + w[3] + "': want 1 or 0"};
             }
-            bool flag = what == "visible" ? IsVisible(Element(w[2])) : IsInteractable(Scene(), Element(w[2]));
+            bool flag = what == "visible" ? IsVisible(Element(w[2]))
+                                          : IsInteractable(Scene(), Element(w[2]));
             Check(what + " " + w[2] + " " + w[3], what + " " + w[2] + " " + (flag ? "1" : "0"));
         } else if (what == "pref") {
             NeedWords(w, 4, 4, "expect pref KEY VALUE|-");
@@ -473,11 +482,13 @@ private:
             std::string expected = Join(w, 4);
             std::string got = Join(CellImageNames(w[2], w[3]), 0);
             std::string prefix = "cell " + w[2] + " " + w[3];
-            Check(expected.empty() ? prefix : prefix + " " + expected, got.empty() ? prefix : prefix + " " + got);
+            Check(expected.empty() ? prefix : prefix + " " + expected,
+                  got.empty() ? prefix : prefix + " " + got);
         } else if (what == "board") {
             NeedWords(w, 2, 2, "expect board (rows follow, closed by end)");
             auto expected = Block(lines, index, true);
-            Check("board " + Join(expected, 0, "|"), "board " + Join(Tavik::Lintra::BoardRowsText(BoardWithLevel()), 0, "|"));
+            Check("board " + Join(expected, 0, "|"),
+                  "board " + Join(Tavik::Lintra::BoardRowsText(BoardWithLevel()), 0, "|"));
         } else if (what == "lines") {
             NeedWords(w, 2, 2, "expect lines (line rows follow, closed by end)");
             auto expected = Block(lines, index, false);
@@ -489,7 +500,8 @@ private:
             std::string row = "event " + Join(w, 2);
             if (!d.events.Consume(row)) {
                 auto pending = d.events.TakeAllCopy();
-                throw CheckFailure{row, pending.empty() ? std::string("no such event") : Join(pending, 0, ", ")};
+                throw CheckFailure{
+                    row, pending.empty() ? std::string("no such event") : Join(pending, 0, ", ")};
             }
         } else if (what == "no-event") {
             NeedWords(w, 3, 3, "expect no-event NAME");
@@ -506,20 +518,22 @@ private:
     ScriptDriver& d;
 };
 
-ScriptDriver::ScriptDriver(const AppOptions& appOptions, std::filesystem::path folder, std::ostream& output,
-                           std::ostream& errors)
+ScriptDriver::ScriptDriver(const AppOptions& appOptions, std::filesystem::path folder,
+                           std::ostream& output, std::ostream& errors)
     : options(appOptions), dataFolder(std::move(folder)), out(output), err(errors) {
     clock = GameApp::MakeDeviceClock(options);
-    device = std::make_unique<Engine::RecordingDevice>(
-        Engine::Vector2{static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
+    device = std::make_unique<Engine::RecordingDevice>(Engine::Vector2{
+        static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
     soundContent = std::make_unique<Engine::Content>(GameApp::InstalledContentFolder(),
                                                      options.contentDir.value_or(""));
-    audio = std::make_unique<Engine::HeadlessAudio>(Engine::HeadlessAudio::InContent(*soundContent));
+    audio =
+        std::make_unique<Engine::HeadlessAudio>(Engine::HeadlessAudio::InContent(*soundContent));
     // The data folder's name changes from run to run; the log shows it as "<data>" so runs repeat.
     std::string folderText = dataFolder.string();
     logSinkId = Engine::Log::AddSink([this, folderText](const Engine::LogEntry& entry) {
         Engine::LogEntry stable = entry;
-        for (size_t at = stable.text.find(folderText); !folderText.empty() && at != std::string::npos;
+        for (size_t at = stable.text.find(folderText);
+             !folderText.empty() && at != std::string::npos;
              at = stable.text.find(folderText, at)) {
             stable.text.replace(at, folderText.size(), "<data>");
         }
@@ -586,7 +600,8 @@ int ScriptDriver::Run(const std::string& scriptText) {
             WriteScreenshot();
             return 2;
         } catch (const CheckFailure& f) {
-            out << "FAIL " << line.number << ": expected " << f.expected << ", got " << f.got << '\n';
+            out << "FAIL " << line.number << ": expected " << f.expected << ", got " << f.got
+                << '\n';
             out.flush();
             WriteScreenshot();
             return 1;
@@ -606,9 +621,10 @@ bool ScriptDriver::WriteScreenshot() {
     {
 #ifdef ORBELLE_HAVE_SDL
         std::string error;
-        if (!SaveScreenshot(app->GetScene(), {static_cast<float>(options.screenWidth),
-                                              static_cast<float>(options.screenHeight)},
-                            *options.screenshotFile, &error, Theme::kBackground)) {
+        if (!SaveScreenshot(
+                app->GetScene(),
+                {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)},
+                *options.screenshotFile, &error, Theme::kBackground)) {
             err << "error 0: the screenshot could not be written: " << error << '\n';
             return false;
         }

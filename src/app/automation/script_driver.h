@@ -19,7 +19,7 @@
 namespace Engine {
 class Content;
 class HeadlessAudio;
-}
+}  // namespace Engine
 
 namespace Orbelle {
 class GameApp;
@@ -28,7 +28,7 @@ class GameApp;
 namespace Orbelle::Automation {
 
 class ScriptDriver {
-public:
+  public:
     // `dataFolder` holds the save file and preferences across restart and kill.
     ScriptDriver(const AppOptions& options, std::filesystem::path dataFolder, std::ostream& out,
                  std::ostream& err);
@@ -38,7 +38,7 @@ public:
     // could not be run).
     int Run(const std::string& scriptText);
 
-private:
+  private:
     struct Failure;
     class Commands;
     friend class Commands;

@@ -37,7 +37,8 @@ std::optional<std::vector<std::string>> SplitWords(const std::string& line, std:
                 return std::nullopt;
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                   line[i] != '#') {
                 word += line[i++];
             }
         }

@@ -43,8 +43,8 @@ Engine::Template ThemedCellTemplate() {
 }
 
 // One counter: a small caption over its value.
-Engine::Text* MakeCounter(GameObject* row, const std::string& name, const std::string& caption, float x,
-                          const std::string& automationId) {
+Engine::Text* MakeCounter(GameObject* row, const std::string& name, const std::string& caption,
+                          float x, const std::string& automationId) {
     GameObject* box = Ui::Node(row, name, {300, 120});
     Ui::Place(box, {0.5f, 0.5f}, {x, 0}, {300, 120});
     GameObject* captionObject = Ui::Node(box, "caption");
@@ -53,7 +53,8 @@ Engine::Text* MakeCounter(GameObject* row, const std::string& name, const std::s
     Ui::Tag(captionObject, "game/" + name + "CaptionText");
     GameObject* valueObject = Ui::Node(box, "value");
     Ui::Fill(valueObject, 0, 0, 0, 44);
-    Engine::Text* value = Ui::AddLabel(valueObject, "", 60, Theme::kText, TextAlignment::MiddleCenter, true);
+    Engine::Text* value =
+        Ui::AddLabel(valueObject, "", 60, Theme::kText, TextAlignment::MiddleCenter, true);
     Ui::Tag(valueObject, automationId);
     return value;
 }
@@ -95,12 +96,12 @@ void BuildGameScreen(GameObject* screens, SceneContext& context) {
     GameObject* buttons = Ui::Node(screenObject, "buttons");
     Ui::TopBand(buttons, 1420, 180, 40);
     const float step = 200;
-    auto last = Ui::MakeButton(buttons, "lastLevel", {170, 170}, "ui/circle", Theme::kPanelRaised, "", 0,
-                               Theme::kText, "ui/arrow_left", 80);
+    auto last = Ui::MakeButton(buttons, "lastLevel", {170, 170}, "ui/circle", Theme::kPanelRaised,
+                               "", 0, Theme::kText, "ui/arrow_left", 80);
     Ui::Place(last.object, {0.5f, 0.5f}, {-2 * step, 0}, {170, 170});
     Ui::Tag(last.object, "game/lastLevelButton");
-    auto undo = Ui::MakeButton(buttons, "undo", {170, 170}, "ui/circle", Theme::kPanelRaised, "", 0, Theme::kText,
-                               "ui/undo", 80);
+    auto undo = Ui::MakeButton(buttons, "undo", {170, 170}, "ui/circle", Theme::kPanelRaised, "", 0,
+                               Theme::kText, "ui/undo", 80);
     Ui::Place(undo.object, {0.5f, 0.5f}, {-step, 0}, {170, 170});
     Ui::Tag(undo.object, "game/undoButton");
     auto hint = Ui::MakeButton(buttons, "hint", {170, 170}, "ui/circle", Theme::kAccent, "", 0,
@@ -112,14 +113,15 @@ void BuildGameScreen(GameObject* screens, SceneContext& context) {
     Ui::AddImage(badge, "ui/circle", Theme::kAccentWarm);
     GameObject* badgeText = Ui::Node(badge, "amount");
     Ui::Fill(badgeText);
-    context.hintAmountText = Ui::AddLabel(badgeText, "", 40, Theme::kBackground, TextAlignment::MiddleCenter, true);
+    context.hintAmountText =
+        Ui::AddLabel(badgeText, "", 40, Theme::kBackground, TextAlignment::MiddleCenter, true);
     Ui::Tag(badgeText, "game/hintAmountText");
-    auto reset = Ui::MakeButton(buttons, "reset", {170, 170}, "ui/circle", Theme::kPanelRaised, "", 0,
-                                Theme::kText, "ui/reset", 80);
+    auto reset = Ui::MakeButton(buttons, "reset", {170, 170}, "ui/circle", Theme::kPanelRaised, "",
+                                0, Theme::kText, "ui/reset", 80);
     Ui::Place(reset.object, {0.5f, 0.5f}, {step, 0}, {170, 170});
     Ui::Tag(reset.object, "game/resetButton");
-    auto next = Ui::MakeButton(buttons, "nextLevel", {170, 170}, "ui/circle", Theme::kPanelRaised, "", 0,
-                               Theme::kText, "ui/arrow_right", 80);
+    auto next = Ui::MakeButton(buttons, "nextLevel", {170, 170}, "ui/circle", Theme::kPanelRaised,
+                               "", 0, Theme::kText, "ui/arrow_right", 80);
     Ui::Place(next.object, {0.5f, 0.5f}, {2 * step, 0}, {170, 170});
     Ui::Tag(next.object, "game/nextLevelButton");
 

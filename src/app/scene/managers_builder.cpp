@@ -16,8 +16,8 @@ namespace {
 using Tavik::SoundManager;
 
 // Clips come from content/sounds/<id>.wav; a missing file leaves the sound silent.
-SoundManager::SoundInfo Sound(SceneContext& context, const std::string& id, SoundManager::SoundType type,
-                              bool loopOnStart, float volume) {
+SoundManager::SoundInfo Sound(SceneContext& context, const std::string& id,
+                              SoundManager::SoundType type, bool loopOnStart, float volume) {
     SoundManager::SoundInfo info;
     info.id = id;
     info.type = type;
@@ -36,7 +36,8 @@ void ConfigureGameManager(Tavik::Lintra::GameManager& game, SceneContext& contex
     const std::string kName = "GameManager";
     game.startingHints = config.GetInt(kName, "startingHints", game.startingHints);
     game.numLevelsForGift = config.GetInt(kName, "numLevelsForGift", game.numLevelsForGift);
-    game.numLevelsBetweenAds = config.GetInt(kName, "numLevelsBetweenAds", game.numLevelsBetweenAds);
+    game.numLevelsBetweenAds =
+        config.GetInt(kName, "numLevelsBetweenAds", game.numLevelsBetweenAds);
     game.startingStars = config.GetInt(kName, "startingStars", game.startingStars);
     game.unlockAllPacks = config.GetBool(kName, "unlockAllPacks", game.unlockAllPacks);
     game.unlockAllLevels = config.GetBool(kName, "unlockAllLevels", game.unlockAllLevels);
@@ -63,8 +64,8 @@ std::unique_ptr<Engine::GameObject> BuildManagers(SceneContext& context) {
     popups->popupInfos = context.popups;
 
     // The progress manager registers its save section first, so "game" leads the file.
-    ConfigureGameManager(*managers->CreateChild("GameManager")->AddComponent<Tavik::Lintra::GameManager>(),
-                         context);
+    ConfigureGameManager(
+        *managers->CreateChild("GameManager")->AddComponent<Tavik::Lintra::GameManager>(), context);
 
     auto* sound = managers->CreateChild("SoundManager")->AddComponent<SoundManager>();
     using Type = SoundManager::SoundType;

@@ -14,8 +14,8 @@ using Engine::TextAlignment;
 
 // A full-canvas dialog: a scrim that swallows presses behind it and a centred panel that zooms.
 template <typename P>
-P* MakeDialog(GameObject* popups, const std::string& id, Engine::Vector2 panelSize, SceneContext& context,
-              GameObject** panelOut) {
+P* MakeDialog(GameObject* popups, const std::string& id, Engine::Vector2 panelSize,
+              SceneContext& context, GameObject** panelOut) {
     GameObject* object = popups->CreateChild(id);
     object->Transform().Stretch();
     Ui::Tag(object, id);
@@ -28,14 +28,16 @@ P* MakeDialog(GameObject* popups, const std::string& id, Engine::Vector2 panelSi
     P* popup = object->AddComponent<P>();
     popup->animType = Tavik::Popup::AnimType::Zoom;
     popup->animDuration = 0.3f;
-    popup->animCurve = Engine::AnimationCurve({{0, 0.6f, 0, 2.2f}, {0.7f, 1.04f, 0.4f, 0}, {1, 1, 0, 0}});
+    popup->animCurve =
+        Engine::AnimationCurve({{0, 0.6f, 0, 2.2f}, {0.7f, 1.04f, 0.4f, 0}, {1, 1, 0, 0}});
     popup->animContainer = &panel->Transform();
     context.popups.push_back({id, popup});
     *panelOut = panel;
     return popup;
 }
 
-Engine::Text* MakeTitle(GameObject* panel, const std::string& popupId, const std::string& text, float fromTop) {
+Engine::Text* MakeTitle(GameObject* panel, const std::string& popupId, const std::string& text,
+                        float fromTop) {
     GameObject* title = Ui::Node(panel, "titleText");
     Ui::TopBand(title, fromTop, 90, 40);
     Ui::Tag(title, popupId + "/titleText");
@@ -43,8 +45,9 @@ Engine::Text* MakeTitle(GameObject* panel, const std::string& popupId, const std
 }
 
 // One labelled switch row; returns the switch.
-Tavik::ToggleSlider* MakeToggleRow(GameObject* panel, const std::string& name, const std::string& caption,
-                                   const std::string& iconSprite, float fromTop) {
+Tavik::ToggleSlider* MakeToggleRow(GameObject* panel, const std::string& name,
+                                   const std::string& caption, const std::string& iconSprite,
+                                   float fromTop) {
     GameObject* row = Ui::Node(panel, name + "Row");
     Ui::TopBand(row, fromTop, 140, 60);
     Ui::MakeIcon(row, "icon", iconSprite, Theme::kTextMuted, {72, 72}, {0, 0});
@@ -72,8 +75,8 @@ Tavik::ToggleSlider* MakeToggleRow(GameObject* panel, const std::string& name, c
 }
 
 GameObject* MakeCloseButton(GameObject* panel, const std::string& text, float fromBottom) {
-    auto close = Ui::MakeButton(panel, "closeButton", {420, 130}, "ui/pill", Theme::kAccent, text, 52,
-                                Theme::kBackground);
+    auto close = Ui::MakeButton(panel, "closeButton", {420, 130}, "ui/pill", Theme::kAccent, text,
+                                52, Theme::kBackground);
     Ui::Place(close.object, {0.5f, 0}, {0, fromBottom}, {420, 130});
     return close.object;
 }
@@ -89,7 +92,8 @@ void BuildNotEnoughHintsPopup(GameObject* popups, SceneContext& context) {
     GameObject* body = Ui::Node(panel, "bodyText");
     Ui::TopBand(body, 250, 160, 70);
     Ui::Tag(body, "not_enough_hints/bodyText");
-    Ui::AddLabel(body, "Every few levels of a pack earn a gift of one hint.", 42, Theme::kTextMuted);
+    Ui::AddLabel(body, "Every few levels of a pack earn a gift of one hint.", 42,
+                 Theme::kTextMuted);
     GameObject* close = MakeCloseButton(panel, "OK", 50);
     Ui::Tag(close, "not_enough_hints/closeButton");
     close->GetComponent<Engine::Button>()->AddClickListener([popup] { popup->Hide(true); });
@@ -97,7 +101,8 @@ void BuildNotEnoughHintsPopup(GameObject* popups, SceneContext& context) {
 
 void BuildSettingsPopup(GameObject* popups, SceneContext& context) {
     GameObject* panel = nullptr;
-    auto* popup = MakeDialog<Tavik::Glimmet::SettingsPopup>(popups, "settings", {880, 720}, context, &panel);
+    auto* popup =
+        MakeDialog<Tavik::Glimmet::SettingsPopup>(popups, "settings", {880, 720}, context, &panel);
     popup->canAndroidBackClosePopup = true;
     MakeTitle(panel, "settings", "Settings", 60);
     popup->musicToggle = MakeToggleRow(panel, "musicToggle", "Music", "ui/music", 200);

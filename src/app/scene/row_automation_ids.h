@@ -14,7 +14,7 @@
 namespace Orbelle {
 
 class RowAutomationIds : public Engine::Component {
-public:
+  public:
     std::string prefix;
     // Descendants (by object name) that get ids of their own.
     std::vector<std::string> parts;
@@ -25,11 +25,11 @@ public:
     static void RefreshAll(const Engine::Scene& scene);
     void Refresh();
 
-protected:
+  protected:
     void Update() override { Refresh(); }
     void OnDisable() override { Clear(); }
 
-private:
+  private:
     int SiblingRowIndex() const;
     // Inside the viewport (the nearest clipping ancestor) when there is one.
     bool IsInView() const;

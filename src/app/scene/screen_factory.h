@@ -16,8 +16,8 @@ namespace Orbelle {
 // Adds a full-canvas child `id` carrying a screen of type S (default: a plain screen) with the
 // game's fade transitions, lists it with the screen manager, and returns the object.
 template <typename S = Tavik::Screen>
-Engine::GameObject* MakeScreen(Engine::GameObject* screens, const std::string& id, SceneContext& context,
-                               S** screenOut = nullptr);
+Engine::GameObject* MakeScreen(Engine::GameObject* screens, const std::string& id,
+                               SceneContext& context, S** screenOut = nullptr);
 
 // Applies the game's transitions (a short fade in and out) to a screen.
 void ConfigureScreenTransitions(Tavik::Screen& screen);
@@ -26,8 +26,8 @@ void ConfigureScreenTransitions(Tavik::Screen& screen);
 std::function<void()> CallGameManager(void (Tavik::Lintra::GameManager::*method)());
 
 template <typename S>
-Engine::GameObject* MakeScreen(Engine::GameObject* screens, const std::string& id, SceneContext& context,
-                               S** screenOut) {
+Engine::GameObject* MakeScreen(Engine::GameObject* screens, const std::string& id,
+                               SceneContext& context, S** screenOut) {
     Engine::GameObject* object = screens->CreateChild(id);
     object->Transform().Stretch();
     S* screen = object->AddComponent<S>();

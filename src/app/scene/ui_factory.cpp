@@ -36,7 +36,8 @@ void TopBand(GameObject* element, float fromTop, float height, float sideInset) 
     t.sizeDelta = {-2 * sideInset, height};
 }
 
-Engine::Image* AddImage(GameObject* element, const std::string& spriteId, Color color, bool raycastTarget) {
+Engine::Image* AddImage(GameObject* element, const std::string& spriteId, Color color,
+                        bool raycastTarget) {
     auto* image = element->AddComponent<Engine::Image>();
     image->spriteId = spriteId;
     image->color = color;
@@ -55,9 +56,10 @@ Engine::Text* AddLabel(GameObject* element, const std::string& text, float fontS
     return label;
 }
 
-ButtonParts MakeButton(GameObject* parent, const std::string& name, Vector2 size, const std::string& spriteId,
-                       Color background, const std::string& labelText, float labelSize, Color labelColor,
-                       const std::string& iconSprite, float iconSize) {
+ButtonParts MakeButton(GameObject* parent, const std::string& name, Vector2 size,
+                       const std::string& spriteId, Color background, const std::string& labelText,
+                       float labelSize, Color labelColor, const std::string& iconSprite,
+                       float iconSize) {
     ButtonParts parts;
     parts.object = Node(parent, name, size);
     parts.background = AddImage(parts.object, spriteId, background, true);
@@ -65,23 +67,27 @@ ButtonParts MakeButton(GameObject* parent, const std::string& name, Vector2 size
     if (!iconSprite.empty()) {
         float side = iconSize > 0 ? iconSize : size.y * 0.5f;
         float shift = labelText.empty() ? 0 : -size.x / 2 + side / 2 + 36;
-        parts.icon = MakeIcon(parts.object, "icon", iconSprite, labelColor, {side, side}, {shift, 0});
+        parts.icon =
+            MakeIcon(parts.object, "icon", iconSprite, labelColor, {side, side}, {shift, 0});
     }
     if (!labelText.empty()) {
         GameObject* label = Node(parts.object, "label");
         Fill(label, iconSprite.empty() ? 24 : 24 + size.y * 0.5f, 0, 24, 0);
-        parts.label = AddLabel(label, labelText, labelSize, labelColor, Engine::TextAlignment::MiddleCenter, true);
+        parts.label = AddLabel(label, labelText, labelSize, labelColor,
+                               Engine::TextAlignment::MiddleCenter, true);
     }
     return parts;
 }
 
-Engine::Image* MakeIcon(GameObject* parent, const std::string& name, const std::string& spriteId, Color color,
-                        Vector2 size, Vector2 offset) {
+Engine::Image* MakeIcon(GameObject* parent, const std::string& name, const std::string& spriteId,
+                        Color color, Vector2 size, Vector2 offset) {
     GameObject* icon = Node(parent, name, size);
     icon->Transform().anchoredPosition = offset;
     return AddImage(icon, spriteId, color, false);
 }
 
-void Tag(GameObject* element, const std::string& automationId) { Engine::SetAutomationId(*element, automationId); }
+void Tag(GameObject* element, const std::string& automationId) {
+    Engine::SetAutomationId(*element, automationId);
+}
 
 }  // namespace Orbelle::Ui

@@ -42,9 +42,10 @@ struct ButtonParts {
 
 // A pressable pill or panel with an optional label and icon (empty strings leave them out).
 ButtonParts MakeButton(GameObject* parent, const std::string& name, Vector2 size,
-                       const std::string& spriteId, Color background, const std::string& labelText = {},
-                       float labelSize = 52, Color labelColor = Color::White(),
-                       const std::string& iconSprite = {}, float iconSize = 0);
+                       const std::string& spriteId, Color background,
+                       const std::string& labelText = {}, float labelSize = 52,
+                       Color labelColor = Color::White(), const std::string& iconSprite = {},
+                       float iconSize = 0);
 
 // A non-pressable image child of `size` at the centre of `parent`, moved by `offset`.
 Engine::Image* MakeIcon(GameObject* parent, const std::string& name, const std::string& spriteId,

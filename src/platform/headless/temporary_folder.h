@@ -6,7 +6,7 @@
 namespace Engine {
 
 class TemporaryFolder {
-public:
+  public:
     // Path() is empty when the folder could not be made.
     TemporaryFolder();
     ~TemporaryFolder();
@@ -14,7 +14,7 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     const std::filesystem::path& Path() const { return path; }
 
-private:
+  private:
     std::filesystem::path path;
 };
 
