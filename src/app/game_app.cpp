@@ -24,10 +24,10 @@ GameApp::GameApp(const AppOptions& appOptions, Engine::Device& appDevice,
     : options(appOptions),
       device(appDevice),
       audio(appAudio),
-      deviceClock(clock),
       files(std::move(dataFolder)),
       content(InstalledContentFolder(), appOptions.contentDir.value_or("")),
-      random(appOptions.seed.value_or(FreshSeed())) {}
+      random(appOptions.seed.value_or(FreshSeed())),
+      deviceClock(clock) {}
 
 GameApp::~GameApp() = default;
 

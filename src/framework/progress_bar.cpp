@@ -14,18 +14,35 @@ float ProgressBar::GetBarWidth(float progress) const {
 
 void ProgressBar::SetProgress(float progress) {
     CancelPendingProgress();
-    if (!GetGameObject()->ActiveInHierarchy()) {
-        // A routine cannot run on an inactive object; the value must not be lost.
-        ApplyWidth(GetBarWidth(progress));
-        return;
+    pendingValue = progress;
+    // An inactive bar keeps the value until OnEnable: a routine cannot run there, and its
+    // track's width is not yet laid out.
+    if (IsActiveAndEnabled() && GetScene()) {
+        StartPendingSet();
     }
-    pendingProgress = StartRoutine(SetProgressAtEndOfFrame(progress));
 }
 
-Engine::Routine ProgressBar::SetProgressAtEndOfFrame(float progress) {
+void ProgressBar::OnEnable() {
+    if (pendingValue) {
+        StartPendingSet();
+    }
+}
+
+void ProgressBar::StartPendingSet() {
+    // Deactivation stops the routine without telling us; a stale id is harmless to stop.
+    if (pendingProgress != 0) {
+        StopRoutine(pendingProgress);
+    }
+    pendingProgress = StartRoutine(SetProgressAtEndOfFrame());
+}
+
+Engine::Routine ProgressBar::SetProgressAtEndOfFrame() {
     co_await Engine::WaitForEndOfFrame();
     pendingProgress = 0;
-    ApplyWidth(GetBarWidth(progress));
+    if (pendingValue) {
+        ApplyWidth(GetBarWidth(*pendingValue));
+        pendingValue.reset();
+    }
 }
 
 void ProgressBar::SetProgressAnimated(float fromProgress, float toProgress, float animDuration,
@@ -53,6 +70,7 @@ void ProgressBar::ApplyWidth(float width) {
 }
 
 void ProgressBar::CancelPendingProgress() {
+    pendingValue.reset();
     if (pendingProgress != 0) {
         StopRoutine(pendingProgress);
         pendingProgress = 0;

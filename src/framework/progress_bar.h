@@ -5,6 +5,8 @@
 // anchored at its left edge so a wider size delta grows it rightwards), and optionally `minSize`.
 #pragma once
 
+#include <optional>
+
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -25,7 +27,9 @@ class ProgressBar : public Engine::Component {
 
     // Progress is a fraction 0 … 1 in all three operations.
     // Sets the fill at the end of this frame, once layout has sized the track; a later call in
-    // the same frame wins. While the bar's object is inactive it is set at once.
+    // the same frame wins. While the bar is inactive (or disabled) the value is kept and set at
+    // the end of the frame in which the bar becomes enabled: an inactive track may not be laid
+    // out yet, so its width cannot be trusted. A set cut off by deactivation is kept the same way.
     void SetProgress(float progress);
     // Grows or shrinks the fill from one progress to another over `animDuration` seconds after
     // `startDelay` seconds, replacing any animation or pending SetProgress on the fill.
@@ -34,11 +38,18 @@ class ProgressBar : public Engine::Component {
     // minSize + (track width − minSize) × progress.
     float GetBarWidth(float progress) const;
 
+  protected:
+    // Starts the end-of-frame set of a value kept while the bar was inactive.
+    void OnEnable() override;
+
   private:
-    Engine::Routine SetProgressAtEndOfFrame(float progress);
+    Engine::Routine SetProgressAtEndOfFrame();
+    void StartPendingSet();
     void ApplyWidth(float width);
     void CancelPendingProgress();
 
+    // The value waiting for its end-of-frame set, and the routine that will set it (0: none).
+    std::optional<float> pendingValue;
     Engine::RoutineId pendingProgress = 0;
 };
 

@@ -3,6 +3,9 @@
 //
 // The scene provides `firstHalf` and `secondHalf`, the transforms of the two half-ring images,
 // masked so that a half at 180° shows nothing of its arc.
+//
+// Decision: the ring shows 0 when it first runs only if no progress was set before; a caller
+// that fills the ring right after creating it keeps its value rather than seeing it wiped.
 #pragma once
 
 #include "engine/component.h"

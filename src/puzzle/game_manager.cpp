@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/ui/button.h"
@@ -98,6 +99,11 @@ bool GameManager::StartLevel(PackInfo* packInfo, LevelData* levelData) {
                            packInfo->packId + " has no id line; it cannot be started");
         return false;
     }
+    if (!levelData->GridCells() || !levelData->LinePositions()) {
+        Engine::Log::Error("[GameManager] Level " + levelData->AssetName() + " of pack " +
+                           packInfo->packId + " has no readable board; it cannot be started");
+        return false;
+    }
     activePackInfo = packInfo;
     activeLevelData = levelData;
     auto [record, added] = levelSaveDatas.Add(*levelId, nullptr);
@@ -134,7 +140,7 @@ void GameManager::DiscardMismatchedPaths(LevelData& levelData, LevelSaveData& re
     }
     const std::optional<LinePaths>& solution = levelData.LinePositions();
     if (!solution) {
-        return;  // The board reports an unreadable level itself.
+        return;  // StartLevel refuses such a level before this.
     }
     size_t savedLines = record.placedLineSegments->size();
     if (savedLines != 0 && savedLines == solution->size()) {

@@ -5,38 +5,42 @@
 // Decisions where the design leaves a choice:
 //  - A damaged "game" section loads what it can. Each fault is logged as an error naming the
 //    entry and only that entry is dropped: a per-pack entry that is not an object or lacks its
-//    pack id or value; a pack id repeated in one list (the first entry is kept); a negative
-//    highest completed index; a status string with an odd count of pieces, a piece that is not
-//    a decimal number, a negative level index or a status other than 0 and 1 (that pack's
-//    statuses are dropped); a level record that is not an object, has no id, a repeated id, or
-//    members of the wrong kind. A level index repeated in one status string keeps its first
-//    place and the higher status. A member of the wrong kind reads as absent (0 or empty).
+//    pack id or value; a pack id repeated in one list (the first accepted entry is kept, so a
+//    dropped entry does not shadow a later valid one); a negative highest completed index; a status
+//    string with an odd count of pieces, a piece that is not a decimal number, a negative level
+//    index or a status other than 0 and 1 (that pack's statuses are dropped); a level record that
+//    is not an object, has no id, a repeated id, or members of the wrong kind. A level index
+//    repeated in one status string keeps its first place and the higher status. A member of the
+//    wrong kind reads as absent (0 or empty); so does a negative star, hint or ad amount.
 //  - Saved paths are read in whole pairs (an odd last number is ignored, with a warning). A
 //    record whose paths are an empty list or do not hold one list per line of its level is
 //    started as having no saved paths.
 //  - A level without an id (or with an empty one) is refused by StartLevel with an error: its
-//    record could never be filed or read back.
+//    record could never be filed or read back. So is a level whose board cannot be read: it would
+//    file a record and open the game screen with nothing to play.
 //  - A hint asked for while the board cannot take one (a finger is drawing, or no playable
 //    level is set up) does nothing and costs nothing.
 //  - A finished level's record dropped while the board still plays it stays alive until the
 //    next level start, so a further commit on the finished board touches no freed memory.
 //  - numLevelsBetweenAds defaults to 3.
 //  - Pack progress is capped at 1, so a pack that lost levels since it was played never shows
-//    more than full.
+//    more than full (the pack row caps its "k / n" the same way).
+//  - A second GameManager in the scene stops its creation after the singleton step: it neither
+//    registers with the save manager (a second "game" section would stop every save) nor reads
+//    the save, nor sets the board up.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "framework/i_saveable.h"
 #include "framework/save_value.h"
 #include "framework/singleton_component.h"
 #include "puzzle/bundle_info.h"
+#include "puzzle/insertion_ordered_map.h"
 #include "puzzle/level_data.h"
 #include "puzzle/level_save_data.h"
 #include "puzzle/pack_info.h"
@@ -50,64 +54,8 @@ namespace Tavik::Lintra {
 
 class GameGrid;
 
-// A map that keeps its entries in the order their keys were first added: the save file lists
-// packs, statuses and records in that order, so a file reads back and writes out unchanged.
-template <typename Key, typename Value>
-class InsertionOrderedMap {
-public:
-    using Entry = std::pair<Key, Value>;
-
-    // Null when the key is absent. Pointers stay valid until the next Add or Erase.
-    Value* Find(const Key& key) {
-        auto found = index.find(key);
-        return found == index.end() ? nullptr : &entries[found->second].second;
-    }
-    const Value* Find(const Key& key) const {
-        auto found = index.find(key);
-        return found == index.end() ? nullptr : &entries[found->second].second;
-    }
-    bool Contains(const Key& key) const { return index.contains(key); }
-    // Adds the key at the end unless present; a present key keeps its place and value.
-    // Returns the stored value and whether it was added.
-    std::pair<Value*, bool> Add(const Key& key, Value value) {
-        if (Value* present = Find(key)) {
-            return {present, false};
-        }
-        index.emplace(key, entries.size());
-        entries.emplace_back(key, std::move(value));
-        return {&entries.back().second, true};
-    }
-    // The value under `key`, added default-constructed at the end when absent.
-    Value& GetOrAdd(const Key& key) { return *Add(key, Value{}).first; }
-    // Removes the key; later entries keep their relative order. False when it was absent.
-    bool Erase(const Key& key) {
-        auto found = index.find(key);
-        if (found == index.end()) {
-            return false;
-        }
-        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(found->second));
-        index.clear();
-        for (size_t i = 0; i < entries.size(); ++i) {
-            index.emplace(entries[i].first, i);
-        }
-        return true;
-    }
-    void Clear() {
-        entries.clear();
-        index.clear();
-    }
-    size_t Size() const { return entries.size(); }
-    bool Empty() const { return entries.empty(); }
-    // Entries in first-added order.
-    const std::vector<Entry>& Entries() const { return entries; }
-
-private:
-    std::vector<Entry> entries;
-    std::unordered_map<Key, size_t> index;
-};
-
 class GameManager : public SingletonComponent<GameManager>, public ISaveable {
-public:
+  public:
     // Level status: 0 = completed, 1 = completed with a star. A level with none is unfinished.
     static constexpr int32_t kStatusCompleted = 0;
     static constexpr int32_t kStatusStarred = 1;
@@ -177,7 +125,8 @@ public:
     // Sets the board up with `levelData` of `packInfo` (restoring its half-played record, or
     // filing a new one), refreshes the hint label and buttons, sends "LevelStarted" and shows
     // the "game" screen. Returns false, logging an error and changing nothing, when either is
-    // null or the level has no id. Both must outlive their time as the active level.
+    // null, the level has no id or its board cannot be read. Both must outlive their time as
+    // the active level.
     bool StartLevel(PackInfo* packInfo, LevelData* levelData);
     // The active pack's next / previous level, when there is one (locks are not checked: the
     // next button is off while the next level is locked).
@@ -221,12 +170,12 @@ public:
     // in entries are logged and those entries dropped (see the file comment).
     bool LoadSection(const SaveValue& section);
 
-protected:
+  protected:
     // The creation sequence: singleton, completion handler (hook), saveable, save, board,
     // test star count.
     void Awake() override;
 
-private:
+  private:
     // Drops saved paths that cannot belong to the level (see the file comment).
     void DiscardMismatchedPaths(LevelData& levelData, LevelSaveData& record) const;
     // The level at `index` of the active pack; null when out of range.

@@ -26,7 +26,8 @@ std::string EntryName(const char* listKey, size_t index) {
 }
 
 // Calls `read(packId, value)` for every entry {"pack_id": string, valueKey: value} of a per-pack
-// list. Only the first entry naming a pack is considered; faults are logged and skipped.
+// list; `read` returns what is wrong, or "" once it has stored the value. Only the first entry
+// accepted for a pack counts; faults are logged and skipped.
 template <typename Read>
 void ForEachPackEntry(const SaveValue* list, const char* listKey, const char* valueKey, Read read) {
     if (!list) {
@@ -40,12 +41,17 @@ void ForEachPackEntry(const SaveValue* list, const char* listKey, const char* va
     std::unordered_set<std::string> seen;
     for (size_t i = 0; i < entries->size(); ++i) {
         const SaveValue& entry = (*entries)[i];
+        if (!entry.IsMap()) {
+            LogSectionError(EntryName(listKey, i) + " is not an object; dropped");
+            continue;
+        }
         const SaveValue* packId = entry.Find(kPackIdKey);
         if (!packId || !packId->IsString()) {
             LogSectionError(EntryName(listKey, i) + " has no pack id; dropped");
             continue;
         }
-        if (!seen.insert(*packId->AsString()).second) {
+        // A dropped entry must not shadow a later valid one: a pack counts as seen once accepted.
+        if (seen.contains(*packId->AsString())) {
             LogSectionError(EntryName(listKey, i) + " repeats the pack id \"" +
                             *packId->AsString() + "\"; keeping the first entry");
             continue;
@@ -60,7 +66,9 @@ void ForEachPackEntry(const SaveValue* list, const char* listKey, const char* va
         if (!problem.empty()) {
             LogSectionError(EntryName(listKey, i) + " (pack \"" + *packId->AsString() +
                             "\"): " + problem + "; dropped");
+            continue;
         }
+        seen.insert(*packId->AsString());
     }
 }
 
@@ -152,7 +160,7 @@ int TrimOddLines(SaveValue& record) {
     return trimmed;
 }
 
-// A member that is absent reads as 0; one of the wrong kind too, with an error.
+// A member that is absent reads as 0; one of the wrong kind or below 0 too, with an error.
 int32_t ReadCount(const SaveValue& section, const char* key) {
     const SaveValue* value = section.Find(key);
     if (!value) {
@@ -160,6 +168,11 @@ int32_t ReadCount(const SaveValue& section, const char* key) {
     }
     if (!value->IsInt()) {
         LogSectionError(std::string("\"") + key + "\" is not a 32-bit integer; read as 0");
+        return 0;
+    }
+    if (*value->AsInt() < 0) {
+        LogSectionError(std::string("\"") + key + "\" is " + std::to_string(*value->AsInt()) +
+                        ", below 0; read as 0");
         return 0;
     }
     return *value->AsInt();
@@ -326,6 +339,10 @@ void GameManager::LoadLevelSaveDatas(const SaveValue* list) {
     }
     for (size_t i = 0; i < records->size(); ++i) {
         const SaveValue& record = (*records)[i];
+        if (!record.IsMap()) {
+            LogSectionError(EntryName("level_save_datas", i) + " is not an object; dropped");
+            continue;
+        }
         const SaveValue* id = record.Find("id");
         if (!id || !id->IsString() || id->AsString()->empty()) {
             LogSectionError(EntryName("level_save_datas", i) + " has no level id; dropped");

@@ -2,6 +2,7 @@
 // diamond amounts, unlock rule and ordered level files.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@ namespace Tavik::Lintra {
 enum class PackUnlockType : int32_t { None = 0, Stars = 1 };
 
 class PackInfo {
-public:
+  public:
     std::string packId;
     std::string packName;
     std::string packDescription;
@@ -31,7 +32,7 @@ public:
     void CreateLevelDatas();
     bool HasLevelDats() const { return levelDatas.has_value(); }
 
-private:
+  private:
     std::optional<std::vector<std::unique_ptr<LevelData>>> levelDatas;
 };
 

@@ -1,6 +1,7 @@
 // Filling a pack row from the catalogue and the player's progress.
 #include "puzzle/pack_list_item.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/format.h"
@@ -39,13 +40,16 @@ void PackListItem::Setup(PackInfo* packInfo) {
     }
     if (!locked) {
         ShowProgress(*packInfo);
+    } else if (progressText) {
+        progressText->text = "";  // A reused row must not show another pack's count.
     }
 }
 
 void PackListItem::ShowProgress(const PackInfo& packInfo) {
     GameManager* manager = GameManager::Instance();
     int32_t levelCount = static_cast<int32_t>(packInfo.levelFiles.size());
-    int32_t completed = manager->GetNumCompletedLevels(packInfo);
+    // Capped like the bar: a pack that lost levels since they were completed shows "n / n".
+    int32_t completed = std::min(manager->GetNumCompletedLevels(packInfo), levelCount);
     if (progressBarContainer) {
         // k / n in floating point, 0 for a pack without levels and never past a full bar.
         progressBarContainer->SetProgress(manager->GetPackProgress(packInfo));

@@ -26,7 +26,7 @@ class PackListItem : public Tavik::ClickableListItem {
     Engine::Text* nameText = nullptr;
     Engine::Text* descriptionText = nullptr;
     Tavik::ProgressBar* progressBarContainer = nullptr;
-    // "k / n": completed levels of the pack's level files.
+    // "k / n": completed levels of the pack's level files, k capped at n; empty while locked.
     Engine::Text* progressText = nullptr;
     // Shown while the pack is locked.
     Engine::GameObject* lockedContainer = nullptr;
@@ -35,8 +35,9 @@ class PackListItem : public Tavik::ClickableListItem {
     // "Collect N " (the trailing blank is part of the label, before its star icon).
     Engine::Text* starAmountText = nullptr;
 
-    // Shows `packInfo` with the player's progress from the progress manager. Texts of the state
-    // not shown keep their previous value. Null shows nothing.
+    // Shows `packInfo` with the player's progress from the progress manager. The progress text
+    // is cleared while the pack is locked; the star text (inside its hidden container) keeps its
+    // previous value. Null shows nothing.
     void Setup(PackInfo* packInfo);
 
   private:

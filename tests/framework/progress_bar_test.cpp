@@ -60,10 +60,45 @@ TEST_F(ProgressBarTest, SetProgressAppliesAtTheEndOfTheFrameAndTheLastCallWins) 
     EXPECT_FLOAT_EQ(Width(), 260);
 }
 
-TEST_F(ProgressBarTest, AnInactiveBarIsSetAtOnce) {
+// An inactive track may not be laid out: its width is read only once the bar is back.
+TEST_F(ProgressBarTest, AnInactiveBarKeepsTheValueUntilTheEndOfTheFrameItIsEnabledIn) {
     track->SetActive(false);
     progress->SetProgress(1);
-    EXPECT_FLOAT_EQ(Width(), kTrackWidth);
+    world.Frames(2);
+    EXPECT_FLOAT_EQ(Width(), 0);
+    track->Transform().sizeDelta.x = 660;  // Laid out anew before it shows.
+    track->SetActive(true);
+    EXPECT_FLOAT_EQ(Width(), 0) << "not before layout has run";
+    world.Frames(1);
+    EXPECT_FLOAT_EQ(Width(), 660);
+
+    progress->SetEnabled(false);
+    progress->SetProgress(0);
+    world.Frames(1);
+    EXPECT_FLOAT_EQ(Width(), 660) << "a disabled bar waits too";
+    progress->SetEnabled(true);
+    world.Frames(1);
+    EXPECT_FLOAT_EQ(Width(), 60);
+}
+
+TEST_F(ProgressBarTest, ASetCutOffByDeactivationIsAppliedOnceActiveAgain) {
+    progress->SetProgress(0.5f);
+    track->SetActive(false);
+    world.Frames(1);
+    EXPECT_FLOAT_EQ(Width(), 0);
+    track->SetActive(true);
+    world.Frames(1);
+    EXPECT_FLOAT_EQ(Width(), 260);
+}
+
+TEST_F(ProgressBarTest, AnimationReplacesAValueKeptWhileInactive) {
+    track->SetActive(false);
+    progress->SetProgress(0.5f);
+    progress->SetProgressAnimated(0, 1, 10, 0);
+    track->SetActive(true);
+    world.Frame(0.1);
+    EXPECT_GT(Width(), 60);
+    EXPECT_LT(Width(), 100) << "the kept value must not overwrite the animation";
 }
 
 TEST_F(ProgressBarTest, AnimatedChangeWaitsItsDelayThenGrows) {

@@ -189,6 +189,24 @@ TEST(GameManagerProgressTest, LevelWithoutIdIsRefused) {
     EXPECT_EQ(world.screens->CurrentScreenId(), "main");
 }
 
+TEST(GameManagerProgressTest, LevelWithAnUnreadableBoardIsRefusedAndThePlayedOneStays) {
+    Engine::CapturingLog log;
+    GameManagerHarness world;
+    ASSERT_TRUE(world.Start(kPackA, 0));
+    Tavik::Lintra::PackInfo& pack = world.Pack(kPackA);
+    Tavik::Lintra::LevelData broken(
+        std::make_shared<Engine::InMemoryTextAsset>("levels/broken.txt", "broken\n{\"rows\":"),
+        pack.packId, 1);
+    EXPECT_FALSE(world.Manager().StartLevel(&pack, &broken));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
+                             "levels/broken.txt of pack pack_a has no readable board"));
+    EXPECT_EQ(world.Manager().ActiveLevelData(), &world.Level(kPackA, 0));
+    EXPECT_EQ(world.Manager().FindLevelSaveData("broken"), nullptr);
+    EXPECT_EQ(world.Manager().GetLevelSaveDatas().Size(), 1u);
+    EXPECT_EQ(world.levelStarted, 1);
+    EXPECT_EQ(world.grid->CurrentLevelData(), &world.Level(kPackA, 0));
+}
+
 TEST(GameManagerProgressTest, NextAndPreviousWalkThePackWithoutStackingTheGameScreen) {
     GameManagerHarness world;
     GameManager& manager = world.Manager();

@@ -61,8 +61,8 @@ TEST(GameManagerSaveTest, ExampleFileLoadsIntoTheDocumentedState) {
               (std::vector<Tavik::Lintra::CellPos>{{0, 0}, {0, 1}, {1, 1}}));
 }
 
-// Pack, status and record order all survive; so do records without paths, carried star
-// records and negative counts.
+// Pack, status and record order all survive; so do records without paths and carried star
+// records.
 TEST(GameManagerSaveTest, SectionsWriteBackByteIdentical) {
     const std::string rich = Section(
         R"([{"pack_id":"zeta","num_stars_earned":4},{"pack_id":"alpha","num_stars_earned":1}])",
@@ -70,7 +70,7 @@ TEST(GameManagerSaveTest, SectionsWriteBackByteIdentical) {
         R"([{"pack_id":"zeta","level_statuses":"7_1_3_0_5_1"},{"pack_id":"alpha","level_statuses":"0_0"}])",
         R"([{"placed_line_segments":[[1,1,1,2],[0,0,0,1,0,2]],"num_moves":0,"hints":[1,1],"id":"z_9"},)"
         R"({"placed_line_segments":[],"num_moves":4,"hints":[],"id":"a_1"}])",
-        R"("star_amount":0,"hint_amount":-1,"num_levels_till_ad":0)");
+        R"("star_amount":0,"hint_amount":1,"num_levels_till_ad":0)");
     for (const std::string& section : {ExampleSection(), rich}) {
         Engine::CapturingLog log;
         GameManagerHarness world({.saveFile = File(section)});
@@ -171,11 +171,29 @@ std::vector<DamagedCase> DamagedCases() {
          Section("[]", "[]", "[]", "[]"), "is not a level index"},
         {"per-pack entry without pack id",
          Section("[]", R"([{"last_completed_level":1},7])", "[]", "[]"),
-         Section("[]", "[]", "[]", "[]"), R"("last_completed" entry 1 has no pack id)"},
+         Section("[]", "[]", "[]", "[]"), R"("last_completed" entry 0 has no pack id)"},
+        {"per-pack entry that is not an object",
+         Section("[]", R"([7,{"pack_id":"a","last_completed_level":1}])", "[]", "[]"),
+         Section("[]", R"([{"pack_id":"a","last_completed_level":1}])", "[]", "[]"),
+         R"("last_completed" entry 0 is not an object)"},
+        {"dropped entry before a valid one of the same pack",
+         Section("[]",
+                 R"([{"pack_id":"a","last_completed_level":-3},{"pack_id":"a"},)"
+                 R"({"pack_id":"a","last_completed_level":2}])",
+                 "[]", "[]"),
+         Section("[]", R"([{"pack_id":"a","last_completed_level":2}])", "[]", "[]"),
+         R"("last_completed" entry 1 (pack "a") has no "last_completed_level")"},
+        {"bad status string before a valid one of the same pack",
+         Section(
+             "[]", "[]",
+             R"([{"pack_id":"a","level_statuses":"0_x"},{"pack_id":"a","level_statuses":"0_1"}])",
+             "[]"),
+         Section("[]", "[]", R"([{"pack_id":"a","level_statuses":"0_1"}])", "[]"),
+         R"("level_statuses" entry 0 (pack "a"))"},
         {"per-pack list of the wrong kind", Section("[]", R"({"a":1})", "[]", "[]"),
          Section("[]", "[]", "[]", "[]"), R"("last_completed" is not a list)"},
         {"record that is not an object", records("5"), onlyGood,
-         R"("level_save_datas" entry 0 has no level id)"},
+         R"("level_save_datas" entry 0 is not an object)"},
         {"record without id", records(R"({"num_moves":1,"hints":[]})"), onlyGood,
          "has no level id"},
         {"record with an empty id", records(R"({"num_moves":1,"hints":[],"id":""})"), onlyGood,
@@ -196,6 +214,12 @@ std::vector<DamagedCase> DamagedCases() {
          Section("[]", "[]", "[]", "[]",
                  R"("star_amount":0,"hint_amount":5,"num_levels_till_ad":3)"),
          R"("star_amount" is not a 32-bit integer)"},
+        {"negative counts",
+         Section("[]", "[]", "[]", "[]",
+                 R"("star_amount":-1,"hint_amount":-7,"num_levels_till_ad":-2147483648)"),
+         Section("[]", "[]", "[]", "[]",
+                 R"("star_amount":0,"hint_amount":0,"num_levels_till_ad":0)"),
+         R"("hint_amount" is -7, below 0; read as 0)"},
     };
 }
 

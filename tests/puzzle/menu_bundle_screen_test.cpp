@@ -156,6 +156,32 @@ TEST_F(BundleScreenTest, PackRowsShowProgressOrWhatOpensThem) {
     EXPECT_GT(rows[1]->RectT()->anchoredPosition.y, rows[2]->RectT()->anchoredPosition.y);
 }
 
+// A row reused for a locked pack must not keep the count of the open pack it showed before.
+TEST_F(BundleScreenTest, ARowReusedForALockedPackClearsItsCount) {
+    menus.Complete(0, 0, 3);
+    PackListItem* row = menus.PackRow("pack_ten");
+    ASSERT_NE(row, nullptr);
+    row->Setup(&menus.Pack(0, 0));
+    EXPECT_EQ(row->progressText->text, "3 / 10");
+    row->Setup(&menus.Pack(0, 1));
+    EXPECT_EQ(row->progressText->text, "");
+    EXPECT_EQ(row->starAmountText->text, "Collect 40 ");
+    EXPECT_FALSE(row->progressBarContainer->GetGameObject()->ActiveSelf());
+}
+
+// Completions recorded before the pack lost levels never show more than full, text or bar.
+TEST_F(BundleScreenTest, ACountPastThePackSizeShowsAFullPack) {
+    LevelData beyond(nullptr, "pack_ten", 11);
+    menus.manager->SetLevelComplete(beyond, GameManager::kStatusCompleted);
+    menus.screens->Show("main");
+    menus.screens->Show("bundles");
+    menus.world.Frames(1);
+    PackListItem* row = menus.PackRow("pack_ten");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->progressText->text, "10 / 10");
+    EXPECT_FLOAT_EQ(row->progressBarContainer->bar->sizeDelta.x, ::Testing::kProgressTrackWidth);
+}
+
 TEST_F(BundleScreenTest, ALockedPackIgnoresTapsAnOpenOneOpensItsLevels) {
     int packSelected = 0;
     menus.bus->RegisterEventHandler(
