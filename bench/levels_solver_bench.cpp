@@ -1,5 +1,5 @@
 // The level solver's speed: each public contest puzzle (one solution found), and fixed sets of
-// generated levels (10x10 and 14x14: solved and proved unique; 50x50: one solution found).
+// generated levels (10x10 and 14x14: solved and proved unique; 50x50 random covers: one found).
 // Each set reports the median and the largest time per level in milliseconds.
 #include <benchmark/benchmark.h>
 
@@ -61,13 +61,13 @@ std::vector<LevelProblem> GeneratedSet(int32_t side, int32_t count) {
 }
 
 // Big boards from random covers: each has a solution (the cover); uniqueness is not asked.
-std::vector<LevelProblem> CoveredSet(int32_t side, int32_t count) {
+std::vector<LevelProblem> CoveredSet(int32_t side, int32_t count, int32_t lines) {
     RandomSource random(50500 + side);
     std::vector<int32_t> cells(static_cast<size_t>(side) * side, 0);
     std::vector<LevelProblem> problems;
     while (static_cast<int32_t>(problems.size()) < count) {
         PathCover cover(cells, side, side);
-        auto paths = cover.Make({side + side / 20, 3}, random);
+        auto paths = cover.Make({lines, 3}, random);
         if (!paths) {
             continue;
         }
@@ -129,8 +129,14 @@ void BM_ProveUnique14x14(benchmark::State& state) {
     SolveSet(state, problems, true);
 }
 
+// About 52 lines, as the generator would give (long lines), and 250 lines (short ones).
 void BM_FindOne50x50(benchmark::State& state) {
-    static const std::vector<LevelProblem> problems = CoveredSet(50, 5);
+    static const std::vector<LevelProblem> problems = CoveredSet(50, 5, 52);
+    SolveSet(state, problems, false);
+}
+
+void BM_FindOne50x50ManyLines(benchmark::State& state) {
+    static const std::vector<LevelProblem> problems = CoveredSet(50, 5, 250);
     SolveSet(state, problems, false);
 }
 
@@ -148,4 +154,5 @@ const bool kRegistered = [] {
 
 BENCHMARK(BM_ProveUnique10x10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProveUnique14x14)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindOne50x50ManyLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindOne50x50)->Unit(benchmark::kMillisecond)->Iterations(1);

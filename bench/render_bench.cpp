@@ -42,8 +42,6 @@ std::vector<GridCell*> BuildBoard(Engine::Scene& scene) {
             cell->SetLineSegment(end, false, false, column > 0, column < kSide - 1);
             cell->SetColor(Orbelle::Theme::kLineColors[static_cast<size_t>(row) % 16]);
             cell->SetPlaced(Orbelle::Theme::kLineColors[static_cast<size_t>(row) % 16]);
-            if (getenv("NOPLACED")) cell->placed->SetEnabled(false);
-            if (getenv("NOPIECES")) cell->ClearLineSegment(), cell->placed->SetEnabled(!getenv("NOPLACED"));
             cells.push_back(cell);
         }
     }

@@ -111,4 +111,21 @@ TEST(SpriteGeometryTest, NineSliceKeepsCornersAtTheirPixelSize) {
     EXPECT_NEAR(Area(radial), 0.5, 1e-4);
 }
 
+// Cropping to the covered texels keeps the texture mapping: the kept part sits where those texels
+// are drawn. A fill that leaves only uncovered texels leaves nothing.
+TEST(SpriteGeometryTest, CropKeepsOnlyTheCoveredTexels) {
+    std::vector<SpritePolygon> whole = Engine::SpritePolygons(Plain(), {100, 100}, {});
+    std::vector<SpritePolygon> band = Engine::CropToTexture(whole, {0, 0.4f, 1, 0.2f});
+    ASSERT_EQ(band.size(), 1u);
+    EXPECT_NEAR(Area(band), 0.2, 1e-6);
+    for (const auto& v : band.front()) {
+        EXPECT_NEAR(v.v, v.t, 1e-6);
+        EXPECT_GE(v.v, 0.4f - 1e-6f);
+        EXPECT_LE(v.v, 0.6f + 1e-6f);
+    }
+    std::vector<SpritePolygon> leftPart =
+        Engine::SpritePolygons(Plain(), {100, 100}, {0.3f, Image::FillMethod::Horizontal, 0, true});
+    EXPECT_TRUE(Engine::CropToTexture(leftPart, {0.5f, 0, 0.5f, 1}).empty());
+}
+
 }  // namespace

@@ -102,6 +102,11 @@ TEST(ShippedCatalogTest, LevelIdsAreUniqueAcrossAllPacks) {
     }
 }
 
+// Names the pack in test output instead of dumping its bytes.
+void PrintTo(const PackFiles& pack, std::ostream* out) {
+    *out << pack.packId;
+}
+
 class ShippedPackTest : public testing::TestWithParam<PackFiles> {};
 
 TEST_P(ShippedPackTest, EveryLevelIsValidAndTheCheckedOnesHaveOneSolution) {

@@ -84,9 +84,12 @@ Engine::Template PackRowTemplate() {
 
         GameObject* name = Ui::Node(row.get(), "nameText");
         Ui::TopBand(name, 36, 76, 48);
+        name->Transform().SetOffsetMax({-150, name->Transform().OffsetMax().y});
         item->nameText = Ui::AddLabel(name, "", 58, Theme::kText, TextAlignment::MiddleLeft, true);
         GameObject* description = Ui::Node(row.get(), "descriptionText");
         Ui::TopBand(description, 116, 60, 48);
+        // Keep clear of the lock icon on the right.
+        description->Transform().SetOffsetMax({-150, description->Transform().OffsetMax().y});
         item->descriptionText = Ui::AddLabel(description, "", 38, Theme::kTextMuted, TextAlignment::MiddleLeft);
 
         item->progressBarContainer = MakeProgressBar(row.get(), {700, 36}, {48, 46});

@@ -60,17 +60,18 @@ Tavik::ToggleSlider* MakeToggleRow(GameObject* panel, const std::string& name,
 
     GameObject* track = Ui::Node(row, name, {200, 96});
     Ui::Place(track, {1, 0.5f}, {0, 0}, {200, 96});
-    auto* trackImage = Ui::AddImage(track, "ui/pill", Theme::kPanelRaised, true);
-    GameObject* knob = Ui::Node(track, "handle", {80, 80});
+    Ui::AddImage(track, "ui/pill", Theme::kPanelRaised, true);
+    // The knob travels over an inner area, so at either end it stays inside the pill.
+    GameObject* slideArea = Ui::Node(track, "slideArea", {200 - 96, 96});
+    GameObject* knob = Ui::Node(slideArea, "handle", {80, 80});
     auto* knobImage = Ui::AddImage(knob, "ui/circle", Theme::kTextMuted);
     auto* toggle = track->AddComponent<Tavik::ToggleSlider>();
     toggle->handle = &knob->Transform();
-    toggle->handleSlideArea = &track->Transform();
+    toggle->handleSlideArea = &slideArea->Transform();
     toggle->handleAnimSpeed = 0.15f;
     toggle->handleColorGraphic = knobImage;
     toggle->handleOnColor = Theme::kAccent;
     toggle->handleOffColor = Theme::kTextMuted;
-    (void)trackImage;
     return toggle;
 }
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
-#include "engine/format.h"
 #include "platform/sdl/sprite_catalog.h"
 
 namespace Engine {
@@ -97,7 +97,7 @@ void PaintRoundedSquare(SpriteBitmap& bitmap, float radius) {
 SpritePlan NineSlicePlan(SpritePlan plan, std::string_view name, float radiusPixels) {
     plan.border = std::min(QuantiseSpriteSize(radiusPixels), kMaxTexture / 2 - 1);
     plan.textureWidth = plan.textureHeight = plan.border * 2 + 2;
-    plan.cacheKey = Format("{0}/{1}", name, plan.border);
+    plan.cacheKey = std::string(name) + '/' + std::to_string(plan.border);
     return plan;
 }
 
@@ -173,7 +173,9 @@ SpritePlan PlanSprite(std::string_view id, Vector2 pixelSize, float pixelsPerCan
     }
     plan.textureWidth = QuantiseSpriteSize(plan.square ? shorter : pixelSize.x);
     plan.textureHeight = QuantiseSpriteSize(plan.square ? shorter : pixelSize.y);
-    plan.cacheKey = Format("{0}/{1}x{2}", id, plan.textureWidth, plan.textureHeight);
+    // Planned for every drawn image every frame: plain concatenation, no formatting streams.
+    plan.cacheKey = plan.id + '/' + std::to_string(plan.textureWidth) + 'x' +
+                    std::to_string(plan.textureHeight);
     return plan;
 }
 

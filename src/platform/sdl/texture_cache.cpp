@@ -1,14 +1,22 @@
-// Texture upload and ageing.
+// Sprite painting, tinting, texture upload and ageing.
 #include "platform/sdl/texture_cache.h"
 
 #include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/log.h"
 
 namespace Engine {
 namespace {
 
-SDL_Surface* SurfaceFromBitmap(const SpriteBitmap& bitmap) {
+uint8_t Channel(float value) {
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
+}
+
+// A surface of the bitmap's coverage in `rgb` (white when null).
+SDL_Surface* SurfaceFromBitmap(const SpriteBitmap& bitmap, const uint8_t* rgb) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, bitmap.width, bitmap.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
@@ -18,8 +26,11 @@ SDL_Surface* SurfaceFromBitmap(const SpriteBitmap& bitmap) {
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     size_t rowBytes = static_cast<size_t>(bitmap.width) * 4;
     for (int y = 0; y < bitmap.height; ++y) {
-        SDL_memcpy(pixels + static_cast<size_t>(y) * surface->pitch,
-                   bitmap.rgba.data() + y * rowBytes, rowBytes);
+        uint8_t* row = pixels + static_cast<size_t>(y) * surface->pitch;
+        SDL_memcpy(row, bitmap.rgba.data() + y * rowBytes, rowBytes);
+        for (size_t at = 0; rgb && at < rowBytes; at += 4) {
+            std::copy(rgb, rgb + 3, row + at);
+        }
     }
     SDL_UnlockSurface(surface);
     return surface;
@@ -34,6 +45,16 @@ bool IsOpaque(const SpriteBitmap& bitmap) {
     return true;
 }
 
+std::string TintKey(const std::string& spriteKey, const uint8_t* rgb) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key = "sprite:" + spriteKey + '#';
+    for (size_t i = 0; i < 3; ++i) {
+        key += kHex[rgb[i] >> 4];
+        key += kHex[rgb[i] & 15];
+    }
+    return key;
+}
+
 }  // namespace
 
 SdlTextureCache::SdlTextureCache(SDL_Renderer* sdlRenderer) : renderer(sdlRenderer) {}
@@ -44,21 +65,29 @@ SdlTextureCache::~SdlTextureCache() {
     }
 }
 
-SpriteTexture SdlTextureCache::Sprite(const SpritePlan& plan) {
-    std::string key = "sprite:" + plan.cacheKey;
-    if (auto found = entries.find(key); found != entries.end()) {
-        found->second.lastUsed = frame;
-        return {found->second.texture, found->second.covered, found->second.opaque};
+SdlTextureCache::Painted& SdlTextureCache::PaintedSprite(const SpritePlan& plan) {
+    auto [found, inserted] = painted.try_emplace(plan.cacheKey);
+    Painted& sprite = found->second;
+    sprite.lastUsed = frame;
+    if (inserted) {
+        sprite.bitmap = PaintSprite(plan);
+        sprite.coverage = {CoveredArea(sprite.bitmap), IsOpaque(sprite.bitmap)};
     }
-    SpriteBitmap bitmap = PaintSprite(plan);
-    SDL_Texture* texture = Insert(key, SurfaceFromBitmap(bitmap));
-    if (!texture) {
-        return {};
-    }
-    Entry& entry = entries[key];
-    entry.covered = CoveredArea(bitmap);
-    entry.opaque = IsOpaque(bitmap);
-    return {texture, entry.covered, entry.opaque};
+    return sprite;
+}
+
+SpriteCoverage SdlTextureCache::Coverage(const SpritePlan& plan) {
+    return PaintedSprite(plan).coverage;
+}
+
+SpriteTexture SdlTextureCache::Sprite(const SpritePlan& plan, Color tint) {
+    Painted& sprite = PaintedSprite(plan);
+    bool tinted = std::max(plan.textureWidth, plan.textureHeight) <= kMaxTintedSide;
+    uint8_t rgb[3] = {Channel(tint.r), Channel(tint.g), Channel(tint.b)};
+    std::string key = tinted ? TintKey(plan.cacheKey, rgb) : "sprite:" + plan.cacheKey;
+    SDL_Texture* texture =
+        Get(key, [&] { return SurfaceFromBitmap(sprite.bitmap, tinted ? rgb : nullptr); });
+    return {texture, sprite.coverage, tinted};
 }
 
 SDL_Texture* SdlTextureCache::Get(const std::string& key,
@@ -96,6 +125,8 @@ void SdlTextureCache::EndFrame() {
             ++it;
         }
     }
+    std::erase_if(painted,
+                  [&](const auto& item) { return frame - item.second.lastUsed > kKeepFrames; });
     ++frame;
 }
 

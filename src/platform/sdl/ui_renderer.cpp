@@ -15,8 +15,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
+#include "platform/sdl/draw_batch.h"
 #include "platform/sdl/sdl_draw.h"
-#include "platform/sdl/solid_fills.h"
 #include "platform/sdl/sprite_geometry.h"
 #include "platform/sdl/sprite_painter.h"
 #include "platform/sdl/text_renderer.h"
@@ -39,7 +39,7 @@ SdlUiRenderer::SdlUiRenderer(SDL_Renderer* sdlRenderer)
     : renderer(sdlRenderer),
       textures(std::make_unique<SdlTextureCache>(sdlRenderer)),
       text(std::make_unique<SdlTextRenderer>(sdlRenderer, *textures)),
-      fills(std::make_unique<SdlSolidFills>(sdlRenderer)) {}
+      batch(std::make_unique<SdlDrawBatch>(sdlRenderer, *textures)) {}
 
 SdlUiRenderer::~SdlUiRenderer() = default;
 
@@ -61,7 +61,7 @@ void SdlUiRenderer::Render(const Scene& scene, Color background) {
     for (size_t i = 0; i < scene.RootCount(); ++i) {
         DrawObject(*scene.GetRoot(i), nullptr, Clip{});
     }
-    fills->Flush();
+    batch->Flush();
     SDL_RenderSetClipRect(renderer, nullptr);
     textures->EndFrame();
 }
@@ -87,33 +87,37 @@ void SdlUiRenderer::DrawObject(const GameObject& object, const Canvas* canvas, c
     if (!canvas) {
         canvas = object.GetComponent<Canvas>();
     }
-    ScreenFrame frame = FrameOf(object, canvas);
-    Rect rect = object.Transform().GetRect();
-    float pixelsPerUnit = rect.height != 0 ? frame.Height() / std::fabs(rect.height)
-                                           : std::fabs(object.Transform().LossyScale().y);
-    bool drawsSomething = false;
-    for (const auto& component : object.Components()) {
-        drawsSomething = drawsSomething || dynamic_cast<const Graphic*>(component.get()) != nullptr;
-    }
-    if (drawsSomething) {
-        float alpha = CombineCanvasGroups(object).alpha;
-        for (const auto& component : object.Components()) {
-            if (!IsDrawn(component.get()) || alpha <= 0) {
-                continue;
-            }
-            if (const auto* image = dynamic_cast<const Image*>(component.get())) {
-                DrawImage(*image, frame, pixelsPerUnit, alpha);
-            } else if (const auto* label = dynamic_cast<const Text*>(component.get())) {
-                fills->Flush();
-                text->Draw(*label, frame, pixelsPerUnit, alpha);
-            }
+    // The frame and the group alpha are worked out only for objects that draw or clip: most of a
+    // board's images are hidden at any time.
+    std::optional<ScreenFrame> frame;
+    auto frameOf = [&]() -> const ScreenFrame& {
+        if (!frame) {
+            frame = FrameOf(object, canvas);
         }
+        return *frame;
+    };
+    std::optional<float> alpha;
+    for (const auto& component : object.Components()) {
+        if (!IsDrawn(component.get())) {
+            continue;
+        }
+        const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+        if (!graphic) {
+            continue;
+        }
+        if (!alpha) {
+            alpha = CombineCanvasGroups(object).alpha;
+        }
+        if (*alpha <= 0) {
+            break;
+        }
+        DrawGraphic(*graphic, frameOf(), PixelsPerUnit(object, frameOf()), *alpha);
     }
     Clip childClip = clip;
     const auto* mask = object.GetComponent<RectMask>();
     bool masked = mask && IsDrawn(mask);
     if (masked) {
-        childClip = Narrow(clip, frame);
+        childClip = Narrow(clip, frameOf());
         if (childClip.width <= 0 || childClip.height <= 0) {
             return;
         }
@@ -127,6 +131,22 @@ void SdlUiRenderer::DrawObject(const GameObject& object, const Canvas* canvas, c
     }
 }
 
+float SdlUiRenderer::PixelsPerUnit(const GameObject& object, const ScreenFrame& frame) {
+    Rect rect = object.Transform().GetRect();
+    return rect.height != 0 ? frame.Height() / std::fabs(rect.height)
+                            : std::fabs(object.Transform().LossyScale().y);
+}
+
+void SdlUiRenderer::DrawGraphic(const Graphic& graphic, const ScreenFrame& frame,
+                                float pixelsPerUnit, float alpha) {
+    if (const auto* image = dynamic_cast<const Image*>(&graphic)) {
+        DrawImage(*image, frame, pixelsPerUnit, alpha);
+    } else if (const auto* label = dynamic_cast<const Text*>(&graphic)) {
+        batch->Flush();
+        text->Draw(*label, frame, pixelsPerUnit, alpha);
+    }
+}
+
 void SdlUiRenderer::DrawImage(const Image& image, const ScreenFrame& frame, float pixelsPerUnit,
                               float alpha) {
     Vector2 pixelSize{frame.Width(), frame.Height()};
@@ -137,22 +157,21 @@ void SdlUiRenderer::DrawImage(const Image& image, const ScreenFrame& frame, floa
     if (!plan.known && reportedSprites.insert(image.spriteId).second) {
         Log::Warning("unknown sprite \"" + image.spriteId + "\": drawn as a plain rect");
     }
-    SpriteTexture sprite = textures->Sprite(plan);
-    if (!sprite.texture || sprite.covered.width <= 0) {
+    SpriteCoverage coverage = textures->Coverage(plan);
+    if (coverage.covered.width <= 0) {
         return;
     }
     SpriteFill fill{image.fillAmount, image.fillMethod, image.fillOrigin, image.fillClockwise};
     Color color = image.color;
     color.a *= alpha;
     std::vector<SpritePolygon> polygons = SpritePolygons(plan, pixelSize, fill);
-    if (sprite.opaque) {
+    if (coverage.opaque) {
         if (std::optional<std::vector<PixelBox>> boxes = PolygonsAsBoxes(polygons, frame)) {
-            fills->Fill(*boxes, color);
+            batch->Fill(*boxes, color);
             return;
         }
     }
-    fills->Flush();
-    DrawPolygons(renderer, sprite.texture, polygons, frame, color, sprite.covered);
+    batch->Draw(std::move(plan), std::move(polygons), frame, color);
 }
 
 SdlUiRenderer::Clip SdlUiRenderer::Narrow(const Clip& clip, const ScreenFrame& frame) const {
@@ -181,7 +200,7 @@ SdlUiRenderer::Clip SdlUiRenderer::Narrow(const Clip& clip, const ScreenFrame& f
 }
 
 void SdlUiRenderer::ApplyClip(const Clip& clip) {
-    fills->Flush();
+    batch->Flush();
     if (!clip.active) {
         SDL_RenderSetClipRect(renderer, nullptr);
         return;

@@ -6,6 +6,11 @@
 // subtree to the screen box around its rect (exact for unrotated masks, as scroll views are).
 // Positions come from the RectTransform world corners mapped to screen pixels by the root
 // Canvas, so scale and rotation apply to sprites and labels alike.
+//
+// Cheap on the software renderer (a 15x15 board mid-drag draws in a few milliseconds): opaque
+// sprites become solid fills, a tint over an opaque fill folds into it (draw_batch.h), unrotated
+// sprites are blitted and only over their covered texels, small sprites are cached per tint so
+// they blend without colour modulation, and hidden images cost no transform work.
 #pragma once
 
 #include <memory>
@@ -20,12 +25,13 @@ namespace Engine {
 
 class Canvas;
 class GameObject;
+class Graphic;
 class Image;
 class Scene;
 class Text;
 class SdlTextRenderer;
 class SdlTextureCache;
-class SdlSolidFills;
+class SdlDrawBatch;
 struct ScreenFrame;
 
 class SdlUiRenderer {
@@ -53,6 +59,9 @@ class SdlUiRenderer {
     };
 
     void DrawObject(const GameObject& object, const Canvas* canvas, const Clip& clip);
+    static float PixelsPerUnit(const GameObject& object, const ScreenFrame& frame);
+    void DrawGraphic(const Graphic& graphic, const ScreenFrame& frame, float pixelsPerUnit,
+                     float alpha);
     void DrawImage(const Image& image, const ScreenFrame& frame, float pixelsPerUnit, float alpha);
     ScreenFrame FrameOf(const GameObject& object, const Canvas* canvas) const;
     Clip Narrow(const Clip& clip, const ScreenFrame& frame) const;
@@ -61,7 +70,7 @@ class SdlUiRenderer {
     SDL_Renderer* renderer;
     std::unique_ptr<SdlTextureCache> textures;
     std::unique_ptr<SdlTextRenderer> text;
-    std::unique_ptr<SdlSolidFills> fills;
+    std::unique_ptr<SdlDrawBatch> batch;
     std::set<std::string> reportedSprites;
     int outputHeight = 0;
 };

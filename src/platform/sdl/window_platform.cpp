@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "engine/input/event_system.h"
 #include "engine/log.h"
@@ -18,6 +20,31 @@ namespace {
 
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr double kFrameCapSeconds = 1.0 / 60.0;
+
+bool IsInvisibleDriver(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy";
+}
+
+// SDL_VIDEODRIVER names `driver`: the caller asked for it.
+bool RequestedDriver(std::string_view driver) {
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    return requested && std::string_view(requested).find(driver) != std::string_view::npos;
+}
+
+// Why a desktop session has no display to open a window on (checked before SDL starts, so no
+// driver prints its own complaints first); empty when there may be one.
+std::string MissingDisplay() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    auto set = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value && *value;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+#endif
+    return {};
+}
 
 }  // namespace
 
@@ -141,8 +168,24 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Open(const WindowSettings& setti
         }
         return nullptr;
     };
+    if (std::string reason = MissingDisplay(); !reason.empty()) {
+        if (error) {
+            *error = "no display found (" + reason + ")";
+        }
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return fail("no display found");
+    }
+    // Without a display SDL falls back to its invisible offscreen driver: a window nobody sees.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && IsInvisibleDriver(driver) && !RequestedDriver(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (error) {
+            *error =
+                std::string("no display found (only SDL's ") + driver + " driver is available)";
+        }
+        return nullptr;
     }
     auto state = std::make_unique<State>();
     state->settings = settings;

@@ -37,7 +37,8 @@ struct WindowClient {
 
 class WindowPlatform {
   public:
-    // Opens the window; null with `error` telling why (no display, SDL failure).
+    // Opens the window; null with `error` telling why (no display, SDL failure). SDL's invisible
+    // drivers (offscreen, dummy) count as no display unless SDL_VIDEODRIVER asks for them.
     static std::unique_ptr<WindowPlatform> Open(const WindowSettings& settings, std::string* error);
     ~WindowPlatform();
     WindowPlatform(const WindowPlatform&) = delete;
