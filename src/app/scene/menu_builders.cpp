@@ -87,10 +87,10 @@ Engine::Template PackRowTemplate() {
         name->Transform().SetOffsetMax({-150, name->Transform().OffsetMax().y});
         item->nameText = Ui::AddLabel(name, "", 58, Theme::kText, TextAlignment::MiddleLeft, true);
         GameObject* description = Ui::Node(row.get(), "descriptionText");
-        Ui::TopBand(description, 116, 60, 48);
+        Ui::TopBand(description, 110, 92, 48);
         // Keep clear of the lock icon on the right.
         description->Transform().SetOffsetMax({-150, description->Transform().OffsetMax().y});
-        item->descriptionText = Ui::AddLabel(description, "", 38, Theme::kTextMuted, TextAlignment::MiddleLeft);
+        item->descriptionText = Ui::AddLabel(description, "", 34, Theme::kTextMuted, TextAlignment::UpperLeft);
 
         item->progressBarContainer = MakeProgressBar(row.get(), {700, 36}, {48, 46});
         // The count sits beside the track but belongs to it: both go while the pack is locked.
