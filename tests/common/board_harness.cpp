@@ -212,6 +212,12 @@ void BoardHarness::AfterGesture(const std::string& what) {
 }
 
 // The same text as a script's `print board` and `print lines`, rows joined by line feeds.
+const std::string& DemoLevelText() {
+    static const std::string text =
+        MakeLevelText("demo_3x3", {"...", ".#.", "..."}, {"0_0 0_1 0_2 1_2 2_2", "1_0 2_0 2_1"});
+    return text;
+}
+
 std::string BoardHarness::Board() const {
     std::string text;
     for (const std::string& row : Tavik::Lintra::BoardRowsText(*grid)) {

@@ -31,6 +31,10 @@ std::string MakeLevelText(const std::string& id, const std::vector<std::string>&
 // Positions from "r_c r_c ..." text.
 std::vector<Tavik::Lintra::CellPos> ParsePath(const std::string& path);
 
+// The 3x3 demo level: a block in the middle; line 0 along the top row and down the right column,
+// line 1 from the middle row's left to the bottom middle cell.
+const std::string& DemoLevelText();
+
 struct BoardHarnessOptions {
     Engine::Vector2 screen{1080, 1920};
     Engine::Vector2 containerSize{1000, 1000};

@@ -18,8 +18,7 @@ using Testing::BoardHarness;
 using Testing::MakeLevelText;
 using Testing::ParsePath;
 
-const std::string kDemo =
-    MakeLevelText("demo_3x3", {"...", ".#.", "..."}, {"0_0 0_1 0_2 1_2 2_2", "1_0 2_0 2_1"});
+const std::string& kDemo = Testing::DemoLevelText();
 const std::string kRows =
     MakeLevelText("rows_3x3", {"...", "...", "..."}, {"0_0 0_1 0_2", "1_0 1_1 1_2", "2_0 2_1 2_2"});
 

@@ -18,10 +18,7 @@ using Testing::BoardHarness;
 using Testing::MakeLevelText;
 using Testing::ParsePath;
 
-// Line 0 runs along the top row and down the right column, line 1 from the middle row's left to
-// the bottom middle cell.
-const std::string kDemo =
-    MakeLevelText("demo_3x3", {"...", ".#.", "..."}, {"0_0 0_1 0_2 1_2 2_2", "1_0 2_0 2_1"});
+const std::string& kDemo = Testing::DemoLevelText();
 
 LevelSaveData SaveWith(const std::vector<std::string>& paths, std::vector<int32_t> hints = {}) {
     LevelSaveData save;
