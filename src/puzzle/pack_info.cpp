@@ -14,7 +14,8 @@ void PackInfo::CreateLevelDatas() {
     std::vector<std::unique_ptr<LevelData>> built;
     built.reserve(levelFiles.size());
     for (size_t i = 0; i < levelFiles.size(); ++i) {
-        built.push_back(std::make_unique<LevelData>(levelFiles[i], packId, static_cast<int32_t>(i)));
+        built.push_back(
+            std::make_unique<LevelData>(levelFiles[i], packId, static_cast<int32_t>(i)));
     }
     levelDatas = std::move(built);
 }

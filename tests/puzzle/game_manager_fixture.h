@@ -60,7 +60,7 @@ struct GameManagerOptions {
 // The catalogue: one bundle with "pack_a" (4 levels, open), "pack_stars" (2 levels, 10 stars
 // to open) and "pack_empty" (no level files). One harness at a time: its managers are singletons.
 class GameManagerHarness {
-public:
+  public:
     explicit GameManagerHarness(GameManagerOptions options = {}) {
         if (options.saveFile) {
             EXPECT_TRUE(Engine::WriteWholeFileAtomic(world.files.DataPath("save.json").string(),
@@ -149,7 +149,7 @@ public:
     int levelStarted = 0;
     int starsIncreased = 0;
 
-private:
+  private:
     void CountEvent(const char* eventId, int& counter) {
         bus->RegisterEventHandler(
             eventId,

@@ -34,7 +34,8 @@ struct ScrollView {
 
 // A clipped viewport from `fromTop` to `bottomInset` above the screen's bottom, holding a list
 // anchored at its top; with `spacing` set, a vertical layout stacks its children.
-ScrollView MakeScrollView(GameObject* screen, float fromTop, float bottomInset, std::optional<float> spacing) {
+ScrollView MakeScrollView(GameObject* screen, float fromTop, float bottomInset,
+                          std::optional<float> spacing) {
     GameObject* viewport = Ui::Node(screen, "viewport");
     Ui::Fill(viewport, 0, bottomInset, 0, fromTop);
     // Transparent, but it catches drags between rows.
@@ -59,7 +60,8 @@ ScrollView MakeScrollView(GameObject* screen, float fromTop, float bottomInset, 
 }
 
 // The progress track and its growing fill.
-Tavik::ProgressBar* MakeProgressBar(GameObject* parent, Engine::Vector2 size, Engine::Vector2 offset) {
+Tavik::ProgressBar* MakeProgressBar(GameObject* parent, Engine::Vector2 size,
+                                    Engine::Vector2 offset) {
     GameObject* track = Ui::Node(parent, "progressBarContainer", size);
     Ui::Place(track, {0, 0}, offset, size);
     Ui::AddImage(track, "ui/pill", Theme::kPanelRaised);
@@ -90,32 +92,37 @@ Engine::Template PackRowTemplate() {
         Ui::TopBand(description, 110, 92, 48);
         // Keep clear of the lock icon on the right.
         description->Transform().SetOffsetMax({-150, description->Transform().OffsetMax().y});
-        item->descriptionText = Ui::AddLabel(description, "", 34, Theme::kTextMuted, TextAlignment::UpperLeft);
+        item->descriptionText =
+            Ui::AddLabel(description, "", 34, Theme::kTextMuted, TextAlignment::UpperLeft);
 
         item->progressBarContainer = MakeProgressBar(row.get(), {700, 36}, {48, 46});
         // The count sits beside the track but belongs to it: both go while the pack is locked.
-        GameObject* progress = Ui::Node(item->progressBarContainer->GetGameObject(), "progressText", {200, 60});
+        GameObject* progress =
+            Ui::Node(item->progressBarContainer->GetGameObject(), "progressText", {200, 60});
         Ui::Place(progress, {1, 0.5f}, {204, 0}, {200, 60});
-        item->progressText = Ui::AddLabel(progress, "", 40, Theme::kText, TextAlignment::MiddleRight, true);
+        item->progressText =
+            Ui::AddLabel(progress, "", 40, Theme::kText, TextAlignment::MiddleRight, true);
 
         GameObject* locked = Ui::Node(row.get(), "lockedContainer");
         Ui::Fill(locked);
-        Ui::AddImage(locked, "ui/panel", Engine::Color{Theme::kBackground.r, Theme::kBackground.g,
-                                                       Theme::kBackground.b, 0.55f});
+        Ui::AddImage(
+            locked, "ui/panel",
+            Engine::Color{Theme::kBackground.r, Theme::kBackground.g, Theme::kBackground.b, 0.55f});
         Ui::MakeIcon(locked, "lock", "ui/lock", Theme::kTextMuted, {84, 84}, {400, 0});
         item->lockedContainer = locked;
         GameObject* starsLocked = Ui::Node(locked, "starsLockedContainer", {420, 90});
         Ui::Place(starsLocked, {0, 0}, {48, 24}, {420, 90});
         GameObject* amount = Ui::Node(starsLocked, "starAmountText");
         Ui::Fill(amount, 0, 0, 90, 0);
-        item->starAmountText = Ui::AddLabel(amount, "", 44, Theme::kAccentWarm, TextAlignment::MiddleLeft, true);
+        item->starAmountText =
+            Ui::AddLabel(amount, "", 44, Theme::kAccentWarm, TextAlignment::MiddleLeft, true);
         Ui::MakeIcon(starsLocked, "star", "ui/star", Theme::kAccentWarm, {64, 64}, {160, 0});
         item->starsLockedContainer = starsLocked;
 
         auto* ids = row->AddComponent<RowAutomationIds>();
         ids->prefix = "bundles/pack";
-        ids->parts = {"nameText", "descriptionText", "progressBarContainer", "progressText", "starAmountText",
-                      "lockedContainer", "starsLockedContainer"};
+        ids->parts = {"nameText",       "descriptionText", "progressBarContainer", "progressText",
+                      "starAmountText", "lockedContainer", "starsLockedContainer"};
         return row;
     };
 }
@@ -133,7 +140,8 @@ Engine::Template LevelRowTemplate() {
         Ui::AddLabel(caption, "Level", 44, Theme::kTextMuted, TextAlignment::MiddleLeft);
         GameObject* number = Ui::Node(row.get(), "levelNumberText");
         Ui::Fill(number, 190, 0, 300, 0);
-        item->levelNumberText = Ui::AddLabel(number, "", 60, Theme::kText, TextAlignment::MiddleLeft, true);
+        item->levelNumberText =
+            Ui::AddLabel(number, "", 60, Theme::kText, TextAlignment::MiddleLeft, true);
         auto icon = [&](const char* name, const char* sprite, Engine::Color color) {
             Engine::Image* image = Ui::MakeIcon(row.get(), name, sprite, color, {84, 84}, {400, 0});
             return image;
@@ -144,7 +152,8 @@ Engine::Template LevelRowTemplate() {
         item->playIcon = icon("playIcon", "ui/play", Theme::kText);
         auto* ids = row->AddComponent<RowAutomationIds>();
         ids->prefix = "pack_levels/level";
-        ids->parts = {"captionText", "levelNumberText", "starIcon", "completeIcon", "lockedIcon", "playIcon"};
+        ids->parts = {"captionText",  "levelNumberText", "starIcon",
+                      "completeIcon", "lockedIcon",      "playIcon"};
         ids->index = [item] { return item->Index; };
         return row;
     };
@@ -172,8 +181,8 @@ void BuildMainScreen(GameObject* screens, SceneContext& context) {
         Ui::AddImage(dot, "ui/circle", Theme::kLineColors[static_cast<size_t>(i)]);
     }
 
-    auto play = Ui::MakeButton(object, "playButton", {560, 170}, "ui/pill", Theme::kAccent, "PLAY", 72,
-                               Theme::kBackground, "ui/play", 70);
+    auto play = Ui::MakeButton(object, "playButton", {560, 170}, "ui/pill", Theme::kAccent, "PLAY",
+                               72, Theme::kBackground, "ui/play", 70);
     Ui::Place(play.object, {0.5f, 0}, {0, 620}, {560, 170});
     Ui::Tag(play.object, "main/playButton");
     play.button->AddClickListener([] {
@@ -182,8 +191,8 @@ void BuildMainScreen(GameObject* screens, SceneContext& context) {
         }
     });
 
-    auto settings = Ui::MakeButton(object, "settingsButton", {150, 150}, "ui/circle", Theme::kPanelRaised, "", 0,
-                                   Theme::kText, "ui/gear", 84);
+    auto settings = Ui::MakeButton(object, "settingsButton", {150, 150}, "ui/circle",
+                                   Theme::kPanelRaised, "", 0, Theme::kText, "ui/gear", 84);
     Ui::Place(settings.object, {0.5f, 0}, {0, 400}, {150, 150});
     Ui::Tag(settings.object, "main/settingsButton");
     settings.button->AddClickListener([] {
@@ -201,14 +210,15 @@ void BuildBundlesScreen(GameObject* screens, SceneContext& context) {
     Ui::TopBand(header, kTopBarHeight + 20, 140, 30);
     GameObject* name = Ui::Node(header, "bundleText");
     Ui::Fill(name, 170, 0, 170, 0);
-    screen->bundleText = Ui::AddLabel(name, "", 64, Theme::kText, TextAlignment::MiddleCenter, true);
+    screen->bundleText =
+        Ui::AddLabel(name, "", 64, Theme::kText, TextAlignment::MiddleCenter, true);
     Ui::Tag(name, "bundles/bundleText");
-    auto left = Ui::MakeButton(header, "leftBundleButton", {130, 130}, "ui/circle", Theme::kPanelRaised, "", 0,
-                               Theme::kText, "ui/arrow_left", 64);
+    auto left = Ui::MakeButton(header, "leftBundleButton", {130, 130}, "ui/circle",
+                               Theme::kPanelRaised, "", 0, Theme::kText, "ui/arrow_left", 64);
     Ui::Place(left.object, {0, 0.5f}, {0, 0}, {130, 130});
     Ui::Tag(left.object, "bundles/leftBundleButton");
-    auto right = Ui::MakeButton(header, "rightBundleButton", {130, 130}, "ui/circle", Theme::kPanelRaised, "", 0,
-                                Theme::kText, "ui/arrow_right", 64);
+    auto right = Ui::MakeButton(header, "rightBundleButton", {130, 130}, "ui/circle",
+                                Theme::kPanelRaised, "", 0, Theme::kText, "ui/arrow_right", 64);
     Ui::Place(right.object, {1, 0.5f}, {0, 0}, {130, 130});
     Ui::Tag(right.object, "bundles/rightBundleButton");
     screen->leftBundleButton = left.button;
@@ -227,7 +237,8 @@ void BuildLevelListScreen(GameObject* screens, SceneContext& context) {
     GameObject* object = MakeScreen(screens, "pack_levels", context, &screen);
     GameObject* name = Ui::Node(object, "packNameText");
     Ui::TopBand(name, kTopBarHeight + 20, 120, 60);
-    screen->packNameText = Ui::AddLabel(name, "", 60, Theme::kText, TextAlignment::MiddleCenter, true);
+    screen->packNameText =
+        Ui::AddLabel(name, "", 60, Theme::kText, TextAlignment::MiddleCenter, true);
     Ui::Tag(name, "pack_levels/packNameText");
     ScrollView list = MakeScrollView(object, kTopBarHeight + 160, 0, 24);
     screen->levelListItemTemplate = LevelRowTemplate();

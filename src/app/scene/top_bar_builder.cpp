@@ -14,8 +14,8 @@ void BuildTopBar(Engine::GameObject* canvas, SceneContext& /*context*/) {
     Ui::TopBand(bar, 0, 170);
     auto* topBar = bar->AddComponent<Tavik::Lintra::TopBar>();
 
-    auto back = Ui::MakeButton(bar, "backButton", {130, 130}, "ui/circle", Theme::kPanelRaised, "", 0,
-                               Theme::kText, "ui/back", 64);
+    auto back = Ui::MakeButton(bar, "backButton", {130, 130}, "ui/circle", Theme::kPanelRaised, "",
+                               0, Theme::kText, "ui/back", 64);
     Ui::Place(back.object, {0, 0.5f}, {30, -10}, {130, 130});
     back.object->AddComponent<Tavik::ScreenBackButton>();
     topBar->backButton = back.object->AddComponent<Engine::CanvasGroup>();
@@ -23,7 +23,8 @@ void BuildTopBar(Engine::GameObject* canvas, SceneContext& /*context*/) {
 
     Engine::GameObject* header = Ui::Node(bar, "headerText");
     Ui::Fill(header, 180, 0, 260, 0);
-    topBar->headerText = Ui::AddLabel(header, "", 60, Theme::kText, TextAlignment::MiddleCenter, true);
+    topBar->headerText =
+        Ui::AddLabel(header, "", 60, Theme::kText, TextAlignment::MiddleCenter, true);
     Ui::Tag(header, "topbar/headerText");
 
     Engine::GameObject* stars = Ui::Node(bar, "stars", {220, 100});
@@ -32,7 +33,8 @@ void BuildTopBar(Engine::GameObject* canvas, SceneContext& /*context*/) {
     Ui::MakeIcon(stars, "starIcon", "ui/star", Theme::kAccentWarm, {60, 60}, {-60, 0});
     Engine::GameObject* amount = Ui::Node(stars, "starAmountText");
     Ui::Fill(amount, 100, 0, 20, 0);
-    topBar->starAmountText = Ui::AddLabel(amount, "0", 48, Theme::kText, TextAlignment::MiddleLeft, true);
+    topBar->starAmountText =
+        Ui::AddLabel(amount, "0", 48, Theme::kText, TextAlignment::MiddleLeft, true);
     Ui::Tag(amount, "topbar/starAmountText");
 }
 
