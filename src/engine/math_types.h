@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 namespace Engine {
 
@@ -54,6 +55,18 @@ struct Color {
 
 inline float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
+}
+
+// The smallest axis-aligned rectangle holding all `count` points (count at least 1).
+inline Rect BoundingRect(const Vector2* points, size_t count) {
+    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+    for (size_t i = 1; i < count; ++i) {
+        minX = points[i].x < minX ? points[i].x : minX;
+        maxX = points[i].x > maxX ? points[i].x : maxX;
+        minY = points[i].y < minY ? points[i].y : minY;
+        maxY = points[i].y > maxY ? points[i].y : maxY;
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
 }
 
 }  // namespace Engine

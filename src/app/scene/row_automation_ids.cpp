@@ -62,11 +62,7 @@ bool RowAutomationIds::IsInView() const {
     Engine::Vector2 center = row.LocalToWorld(row.GetRect().center());
     Engine::Vector2 corners[4];
     mask->Transform().GetWorldCorners(corners);
-    float minX = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-    float maxX = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-    float minY = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    float maxY = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    return center.x >= minX && center.x <= maxX && center.y >= minY && center.y <= maxY;
+    return Engine::BoundingRect(corners, 4).Contains(center);
 }
 
 void RowAutomationIds::Apply(const std::string& base) {

@@ -176,20 +176,11 @@ void SdlUiRenderer::DrawImage(const Image& image, const ScreenFrame& frame, floa
 
 SdlUiRenderer::Clip SdlUiRenderer::Narrow(const Clip& clip, const ScreenFrame& frame) const {
     Vector2 corners[4] = {frame.At(0, 0), frame.At(1, 0), frame.At(1, 1), frame.At(0, 1)};
-    float minX = corners[0].x;
-    float maxX = corners[0].x;
-    float minY = corners[0].y;
-    float maxY = corners[0].y;
-    for (const Vector2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    int left = static_cast<int>(std::lround(minX));
-    int top = static_cast<int>(std::lround(minY));
-    int right = static_cast<int>(std::lround(maxX));
-    int bottom = static_cast<int>(std::lround(maxY));
+    Rect bounds = BoundingRect(corners, 4);
+    int left = static_cast<int>(std::lround(bounds.x));
+    int top = static_cast<int>(std::lround(bounds.y));
+    int right = static_cast<int>(std::lround(bounds.xMax()));
+    int bottom = static_cast<int>(std::lround(bounds.yMax()));
     if (clip.active) {
         left = std::max(left, clip.x);
         top = std::max(top, clip.y);
