@@ -48,7 +48,7 @@ TEST(LevelGeneratorTest, ASeedGivesTheSameLevelsEveryTime) {
     ASSERT_TRUE(second) << error;
     EXPECT_EQ(PackText(*first, options), PackText(*second, options));
     // Pinned: a change here changes every pack made from a seed, so it must be deliberate.
-    EXPECT_EQ(Fnv1a(PackText(*first, options)), 0x281B0DAA9EF10494ull);
+    EXPECT_EQ(Fnv1a(PackText(*first, options)), 0xB9D64CBB4C8FCF00ull);
 
     options.seed = 43;
     auto other = GenerateLevels(options, error);

@@ -11,6 +11,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "line_frontier.h"
 #include "sat_solver.h"
 
 namespace LevelTools {
@@ -42,6 +43,8 @@ class LevelEncoder {
     bool ReadModel(LinePaths& paths, int32_t& loopCuts);
     // Rules out a solution: any other solution lacks one of its edges (all have equally many).
     void BlockSolution(const LinePaths& paths);
+    // Branching advice that grows lines from their end points.
+    LineFrontier MakeFrontier() const;
 
   private:
     void IndexCells();
@@ -140,6 +143,10 @@ void LevelEncoder::AddColourClauses() {
     }
 }
 
+// An edge that is on makes the two numbers equal bit by bit. Without self-touch, equal numbers
+// also force the edge: some bit's `differ` must hold unless the edge is on, and `differ` holds
+// only where the bits differ. It need not hold wherever they do, which spares the search from
+// setting it on every pair of neighbours whose numbers are known.
 void LevelEncoder::AddEdgeClauses(bool allowSelfTouch) {
     for (const Edge& edge : edges) {
         Lit on = SatSolver::PosLit(edge.var);
@@ -147,13 +154,14 @@ void LevelEncoder::AddEdgeClauses(bool allowSelfTouch) {
         for (int32_t b = 0; b < colourBits; ++b) {
             Lit x = SatSolver::PosLit(colourVars[static_cast<size_t>(edge.a) * colourBits + b]);
             Lit y = SatSolver::PosLit(colourVars[static_cast<size_t>(edge.b) * colourBits + b]);
-            Lit differ = SatSolver::PosLit(sat.NewVar());
-            sat.AddClause({SatSolver::Not(differ), x, y});
-            sat.AddClause({SatSolver::Not(differ), SatSolver::Not(x), SatSolver::Not(y)});
-            sat.AddClause({differ, SatSolver::Not(x), y});
-            sat.AddClause({differ, x, SatSolver::Not(y)});
-            sat.AddClause({SatSolver::Not(on), SatSolver::Not(differ)});
-            sameOrEdge.push_back(differ);
+            sat.AddClause({SatSolver::Not(on), SatSolver::Not(x), y});
+            sat.AddClause({SatSolver::Not(on), x, SatSolver::Not(y)});
+            if (!allowSelfTouch) {
+                Lit differ = SatSolver::PosLit(sat.NewVar());
+                sat.AddClause({SatSolver::Not(differ), x, y});
+                sat.AddClause({SatSolver::Not(differ), SatSolver::Not(x), SatSolver::Not(y)});
+                sameOrEdge.push_back(differ);
+            }
         }
         if (!allowSelfTouch) {
             sat.AddClause(sameOrEdge);
@@ -298,6 +306,23 @@ void LevelEncoder::CutLoops(const std::vector<char>& on, std::vector<char>& visi
     }
 }
 
+LineFrontier LevelEncoder::MakeFrontier() const {
+    std::vector<std::array<LineFrontier::Step, 4>> neighbours(gridOf.size());
+    for (int32_t id = 0; id < static_cast<int32_t>(gridOf.size()); ++id) {
+        for (size_t d = 0; d < 4; ++d) {
+            if (int32_t e = incident[id][d]; e >= 0) {
+                neighbours[id][d] = {edges[e].a == id ? edges[e].b : edges[e].a, edges[e].var};
+            }
+        }
+    }
+    std::vector<std::pair<int32_t, int32_t>> ends;
+    for (const auto& [first, second] : problem.endPoints) {
+        ends.emplace_back(openId[problem.Index(first.row, first.col)],
+                          openId[problem.Index(second.row, second.col)]);
+    }
+    return LineFrontier(std::move(neighbours), ends);
+}
+
 int32_t LevelEncoder::OpenEdgeCount() const {
     int32_t open = 0;
     for (const Edge& edge : edges) {
@@ -324,6 +349,8 @@ SolveReport Search(const LevelProblem& problem, const SolveOptions& options,
     SolveReport report;
     LevelEncoder encoder(problem, options.allowSelfTouch);
     SatSolver& sat = encoder.Solver();
+    LineFrontier frontier = encoder.MakeFrontier();
+    sat.SetDecisionHook([&](int32_t lowestLevel) { return frontier.Suggest(sat, lowestLevel); });
     if (sat.AddFacts(encoder.Givens()) && sat.PropagateRoot(options.measureDeduction)) {
         report.effort.deductionDepth = sat.RootDepth();
         report.effort.openAfterDeduction = encoder.OpenEdgeCount();

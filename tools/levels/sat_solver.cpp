@@ -50,6 +50,8 @@ SatSolver::Var SatSolver::NewVar() {
     watches.emplace_back();
     binaryWatches.emplace_back();
     binaryWatches.emplace_back();
+    ternaryWatches.emplace_back();
+    ternaryWatches.emplace_back();
     HeapInsert(v);
     return v;
 }
@@ -85,6 +87,12 @@ bool SatSolver::AddClause(std::span<const Lit> input) {
     }
     uint32_t c = StoreClause(lits, false, 0);
     clauses.push_back(c);
+    if (lits.size() == 3) {
+        ternaryWatches[lits[0]].push_back({lits[1], lits[2], c});
+        ternaryWatches[lits[1]].push_back({lits[0], lits[2], c});
+        ternaryWatches[lits[2]].push_back({lits[0], lits[1], c});
+        return true;
+    }
     AttachClause(c);
     return true;
 }
@@ -177,6 +185,10 @@ uint32_t SatSolver::Propagate() {
         if (conflict != kNoReason) {
             break;
         }
+        conflict = PropagateTernaries(falseLit);
+        if (conflict != kNoReason) {
+            break;
+        }
         std::vector<Watcher>& list = watches[falseLit];
         size_t i = 0;
         size_t j = 0;
@@ -225,6 +237,21 @@ uint32_t SatSolver::Propagate() {
         propagateHead = trail.size();
     }
     return conflict;
+}
+
+uint32_t SatSolver::PropagateTernaries(Lit falseLit) {
+    for (const TernaryWatcher& tw : ternaryWatches[falseLit]) {
+        int8_t first = LitValue(tw.first);
+        int8_t second = LitValue(tw.second);
+        if (first > 0 || second > 0 || (first == 0 && second == 0)) {
+            continue;
+        }
+        if (first < 0 && second < 0) {
+            return tw.clause;
+        }
+        Enqueue(first == 0 ? tw.first : tw.second, tw.clause);
+    }
+    return kNoReason;
 }
 
 // First-UIP analysis: `learnt` gets the asserting literal first, the highest other level second.
@@ -340,6 +367,7 @@ void SatSolver::CancelUntil(int32_t level) {
     if (DecisionLevel() <= level) {
         return;
     }
+    lowestLevelSinceHook = std::min(lowestLevelSinceHook, level);
     for (size_t i = trail.size(); i-- > static_cast<size_t>(trailLimits[level]);) {
         Var v = VarOf(trail[i]);
         savedPhases[v] = assigns[v];
@@ -356,6 +384,14 @@ void SatSolver::CancelUntil(int32_t level) {
 }
 
 SatSolver::Lit SatSolver::PickBranchLit() {
+    if (decisionHook) {
+        int32_t lowest = lowestLevelSinceHook;
+        lowestLevelSinceHook = DecisionLevel();
+        Lit advised = decisionHook(lowest);
+        if (advised >= 0 && assigns[VarOf(advised)] == 0) {
+            return advised;
+        }
+    }
     while (!heap.empty()) {
         Var v = HeapPop();
         if (assigns[v] == 0) {
@@ -502,6 +538,11 @@ void SatSolver::CollectGarbage() {
     }
     for (std::vector<BinaryWatcher>& list : binaryWatches) {
         for (BinaryWatcher& w : list) {
+            w.clause = arena[w.clause + 2];
+        }
+    }
+    for (std::vector<TernaryWatcher>& list : ternaryWatches) {
+        for (TernaryWatcher& w : list) {
             w.clause = arena[w.clause + 2];
         }
     }

@@ -65,6 +65,17 @@ class SatSolver {
     // The value of `v` in the assignment found by the last Satisfiable solve.
     bool ModelValue(Var v) const { return model[v]; }
 
+    // Branching advice: asked before each decision with the lowest decision level the search went
+    // back to since the previous call; returns the literal to decide, or -1 to leave it to the
+    // activity order.
+    using DecisionHook = std::function<Lit(int32_t lowestLevel)>;
+    void SetDecisionHook(DecisionHook hook) { decisionHook = std::move(hook); }
+    // During a search (for a decision hook): 1 true, -1 false, 0 open; the level `v` was set at;
+    // how much it took part in recent conflicts.
+    int8_t Value(Var v) const { return assigns[v]; }
+    int32_t Level(Var v) const { return levels[v]; }
+    double Activity(Var v) const { return activity[v]; }
+
     // Counters summed over every solve of this solver.
     const Stats& GetStats() const { return stats; }
 
@@ -75,6 +86,14 @@ class SatSolver {
     };
     struct BinaryWatcher {
         Lit other;
+        uint32_t clause;
+    };
+    // Original three-literal clauses sit in the lists of all three literals, holding the other two:
+    // most of the level encoding is such clauses, and this way propagating them never reads the
+    // clause itself nor moves a watch.
+    struct TernaryWatcher {
+        Lit first;
+        Lit second;
         uint32_t clause;
     };
 
@@ -95,6 +114,7 @@ class SatSolver {
 
     uint32_t StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd);
     void AttachClause(uint32_t c);
+    uint32_t PropagateTernaries(Lit falseLit);
     void Enqueue(Lit l, uint32_t reason);
     uint32_t Propagate();
     void Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& backtrackLevel);
@@ -120,6 +140,7 @@ class SatSolver {
     uint32_t deletedWords = 0;
     std::vector<std::vector<Watcher>> watches;  // by the literal whose falsity wakes the clause
     std::vector<std::vector<BinaryWatcher>> binaryWatches;
+    std::vector<std::vector<TernaryWatcher>> ternaryWatches;
 
     std::vector<int8_t> assigns;    // per var: 1 true, -1 false, 0 unassigned
     std::vector<int8_t> litValues;  // per literal, same coding
@@ -141,6 +162,9 @@ class SatSolver {
     std::vector<Lit> analyzeToClear;
     std::vector<uint32_t> lbdStamps = {0};  // by decision level, 0..NumVars()
     uint32_t lbdStamp = 0;
+
+    DecisionHook decisionHook;
+    int32_t lowestLevelSinceHook = 0;
 
     std::vector<bool> model;
     std::vector<int32_t> depths;  // per var, while measuring: 1 + the deepest reason literal

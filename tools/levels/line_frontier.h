@@ -1,0 +1,51 @@
+// Branching advice for the level solver: grow lines from their end points.
+//
+// Left to itself the SAT search decides edges anywhere on the board and builds stretches of line
+// that belong to no end point yet; on big sparse boards most of its conflicts come from joining
+// such stretches up. Deciding at the tips of lines that grow from end points roughly halves the
+// conflicts there. Each decision rules out one way forward at the tip whose best way has the most
+// activity per open way: the search then learns which routes fail instead of committing to one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sat_solver.h"
+
+namespace LevelTools {
+
+class LineFrontier {
+  public:
+    // A neighbour of an open cell and the edge variable joining them; `cell` is -1 for none.
+    struct Step {
+        int32_t cell = -1;
+        SatSolver::Var edge = 0;
+    };
+
+    // `neighbours` per open cell; `ends` per line, its two end points' open cell ids.
+    LineFrontier(std::vector<std::array<Step, 4>> neighbours,
+                 const std::vector<std::pair<int32_t, int32_t>>& ends);
+
+    // The literal to decide next, or -1 when every line already joins its end points.
+    // `lowestLevel` is the lowest decision level the search went back to since the last call:
+    // what each tip's walk learnt above it no longer holds.
+    SatSolver::Lit Suggest(const SatSolver& sat, int32_t lowestLevel);
+
+  private:
+    // A walk from one end point along edges that are on.
+    struct Head {
+        std::vector<int32_t> cells;      // from the end point to the tip
+        std::vector<int32_t> maxLevels;  // per step: the highest level of the edges so far
+        bool complete = false;           // the walk reached the line's other end point
+    };
+
+    void Retract(Head& head, int32_t lowestLevel) const;
+    void Advance(Head& head, const SatSolver& sat) const;
+
+    std::vector<std::array<Step, 4>> neighbours;
+    std::vector<char> isEnd;
+    std::vector<Head> heads;  // two per line, side by side
+};
+
+}  // namespace LevelTools
