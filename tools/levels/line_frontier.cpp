@@ -29,28 +29,37 @@ void LineFrontier::Retract(Head& head, int32_t lowestLevel) const {
     head.complete = false;
 }
 
-void LineFrontier::Advance(Head& head, const SatSolver& sat) const {
-    int32_t cell = head.cells.back();
-    int32_t previous = head.cells.size() > 1 ? head.cells[head.cells.size() - 2] : -1;
+// Walks on along edges that are on. At a tip that is not the line's other end point, returns
+// the most active open way there and counts the open ways.
+SatSolver::Var LineFrontier::Advance(Head& head, const SatSolver& sat, int32_t& open) const {
     while (true) {
+        int32_t cell = head.cells.back();
+        int32_t previous = head.cells.size() > 1 ? head.cells[head.cells.size() - 2] : -1;
         const Step* next = nullptr;
+        SatSolver::Var best = -1;
+        open = 0;
         for (const Step& step : neighbours[cell]) {
-            if (step.cell >= 0 && step.cell != previous && sat.Value(step.edge) > 0) {
+            if (step.cell < 0 || step.cell == previous) {
+                continue;
+            }
+            int8_t value = sat.Value(step.edge);
+            if (value > 0) {
                 next = &step;
                 break;
             }
+            if (value == 0 && (++open == 1 || sat.Activity(step.edge) > sat.Activity(best))) {
+                best = step.edge;
+            }
         }
         if (!next) {
-            return;
+            return best;
         }
         int32_t before = head.maxLevels.empty() ? 0 : head.maxLevels.back();
         head.maxLevels.push_back(std::max(before, sat.Level(next->edge)));
         head.cells.push_back(next->cell);
-        previous = cell;
-        cell = next->cell;
-        if (isEnd[cell]) {
+        if (isEnd[next->cell]) {
             head.complete = true;
-            return;
+            return -1;
         }
     }
 }
@@ -61,30 +70,13 @@ SatSolver::Lit LineFrontier::Suggest(const SatSolver& sat, int32_t lowestLevel) 
     for (size_t h = 0; h < heads.size(); ++h) {
         Head& head = heads[h];
         Retract(head, lowestLevel);
-        if (head.complete) {
-            continue;
-        }
-        if (h % 2 == 1 && heads[h - 1].complete) {
-            continue;  // the other walk got here already
-        }
-        Advance(head, sat);
-        if (head.complete) {
-            continue;
+        if (head.complete || (h % 2 == 1 && heads[h - 1].complete)) {
+            continue;  // done, or the other walk got here already
         }
         int32_t open = 0;
-        SatSolver::Var pick = -1;
-        double pickActivity = -1;
-        for (const Step& step : neighbours[head.cells.back()]) {
-            if (step.cell >= 0 && sat.Value(step.edge) == 0) {
-                ++open;
-                if (sat.Activity(step.edge) > pickActivity) {
-                    pickActivity = sat.Activity(step.edge);
-                    pick = step.edge;
-                }
-            }
-        }
-        if (pick >= 0 && pickActivity / open > bestScore) {
-            bestScore = pickActivity / open;
+        SatSolver::Var pick = Advance(head, sat, open);
+        if (pick >= 0 && sat.Activity(pick) / open > bestScore) {
+            bestScore = sat.Activity(pick) / open;
             best = pick;
         }
     }

@@ -41,7 +41,7 @@ class LineFrontier {
     };
 
     void Retract(Head& head, int32_t lowestLevel) const;
-    void Advance(Head& head, const SatSolver& sat) const;
+    SatSolver::Var Advance(Head& head, const SatSolver& sat, int32_t& open) const;
 
     std::vector<std::array<Step, 4>> neighbours;
     std::vector<char> isEnd;

@@ -48,10 +48,6 @@ SatSolver::Var SatSolver::NewVar() {
     lbdStamps.push_back(0);
     watches.emplace_back();
     watches.emplace_back();
-    binaryWatches.emplace_back();
-    binaryWatches.emplace_back();
-    ternaryWatches.emplace_back();
-    ternaryWatches.emplace_back();
     HeapInsert(v);
     return v;
 }
@@ -88,9 +84,9 @@ bool SatSolver::AddClause(std::span<const Lit> input) {
     uint32_t c = StoreClause(lits, false, 0);
     clauses.push_back(c);
     if (lits.size() == 3) {
-        ternaryWatches[lits[0]].push_back({lits[1], lits[2], c});
-        ternaryWatches[lits[1]].push_back({lits[0], lits[2], c});
-        ternaryWatches[lits[2]].push_back({lits[0], lits[1], c});
+        watches[lits[0]].ternary.push_back({lits[1], lits[2], c});
+        watches[lits[1]].ternary.push_back({lits[0], lits[2], c});
+        watches[lits[2]].ternary.push_back({lits[0], lits[1], c});
         return true;
     }
     AttachClause(c);
@@ -111,12 +107,12 @@ uint32_t SatSolver::StoreClause(std::span<const Lit> lits, bool learnt, uint32_t
 void SatSolver::AttachClause(uint32_t c) {
     Lit* lits = ClauseLits(c);
     if (ClauseSize(c) == 2) {
-        binaryWatches[lits[0]].push_back({lits[1], c});
-        binaryWatches[lits[1]].push_back({lits[0], c});
+        watches[lits[0]].binary.push_back({lits[1], c});
+        watches[lits[1]].binary.push_back({lits[0], c});
         return;
     }
-    watches[lits[0]].push_back({c, lits[1]});
-    watches[lits[1]].push_back({c, lits[0]});
+    watches[lits[0]].clauses.push_back({c, lits[1]});
+    watches[lits[1]].clauses.push_back({c, lits[0]});
 }
 
 void SatSolver::Enqueue(Lit l, uint32_t reason) {
@@ -173,7 +169,7 @@ uint32_t SatSolver::Propagate() {
     while (propagateHead < trail.size() && conflict == kNoReason) {
         Lit falseLit = Not(trail[propagateHead++]);
         ++stats.propagations;
-        for (const BinaryWatcher& bw : binaryWatches[falseLit]) {
+        for (const BinaryWatcher& bw : watches[falseLit].binary) {
             int8_t value = LitValue(bw.other);
             if (value == 0) {
                 Enqueue(bw.other, bw.clause);
@@ -189,7 +185,7 @@ uint32_t SatSolver::Propagate() {
         if (conflict != kNoReason) {
             break;
         }
-        std::vector<Watcher>& list = watches[falseLit];
+        std::vector<Watcher>& list = watches[falseLit].clauses;
         size_t i = 0;
         size_t j = 0;
         while (i < list.size()) {
@@ -213,7 +209,7 @@ uint32_t SatSolver::Propagate() {
                 if (LitValue(lits[k]) >= 0) {
                     lits[1] = lits[k];
                     lits[k] = falseLit;
-                    watches[lits[1]].push_back({w.clause, first});
+                    watches[lits[1]].clauses.push_back({w.clause, first});
                     moved = true;
                     break;
                 }
@@ -240,7 +236,7 @@ uint32_t SatSolver::Propagate() {
 }
 
 uint32_t SatSolver::PropagateTernaries(Lit falseLit) {
-    for (const TernaryWatcher& tw : ternaryWatches[falseLit]) {
+    for (const TernaryWatcher& tw : watches[falseLit].ternary) {
         int8_t first = LitValue(tw.first);
         int8_t second = LitValue(tw.second);
         if (first > 0 || second > 0 || (first == 0 && second == 0)) {
@@ -506,10 +502,8 @@ void SatSolver::ReduceLearnts() {
         }
     }
     learnts.resize(kept);
-    for (std::vector<Watcher>& list : watches) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [this](const Watcher& w) { return IsDeleted(w.clause); }),
-                   list.end());
+    for (LitWatches& lists : watches) {
+        std::erase_if(lists.clauses, [this](const Watcher& w) { return IsDeleted(w.clause); });
     }
     if (deletedWords * 2 > arena.size()) {
         CollectGarbage();
@@ -531,18 +525,14 @@ void SatSolver::CollectGarbage() {
     };
     move(clauses);
     move(learnts);
-    for (std::vector<Watcher>& list : watches) {
-        for (Watcher& w : list) {
+    for (LitWatches& lists : watches) {
+        for (Watcher& w : lists.clauses) {
             w.clause = arena[w.clause + 2];
         }
-    }
-    for (std::vector<BinaryWatcher>& list : binaryWatches) {
-        for (BinaryWatcher& w : list) {
+        for (BinaryWatcher& w : lists.binary) {
             w.clause = arena[w.clause + 2];
         }
-    }
-    for (std::vector<TernaryWatcher>& list : ternaryWatches) {
-        for (TernaryWatcher& w : list) {
+        for (TernaryWatcher& w : lists.ternary) {
             w.clause = arena[w.clause + 2];
         }
     }

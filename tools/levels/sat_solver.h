@@ -138,9 +138,14 @@ class SatSolver {
     std::vector<uint32_t> clauses;
     std::vector<uint32_t> learnts;
     uint32_t deletedWords = 0;
-    std::vector<std::vector<Watcher>> watches;  // by the literal whose falsity wakes the clause
-    std::vector<std::vector<BinaryWatcher>> binaryWatches;
-    std::vector<std::vector<TernaryWatcher>> ternaryWatches;
+    // What the literal's falsity wakes; the three lists sit together, as each propagation reads
+    // all three.
+    struct LitWatches {
+        std::vector<BinaryWatcher> binary;
+        std::vector<TernaryWatcher> ternary;
+        std::vector<Watcher> clauses;
+    };
+    std::vector<LitWatches> watches;
 
     std::vector<int8_t> assigns;    // per var: 1 true, -1 false, 0 unassigned
     std::vector<int8_t> litValues;  // per literal, same coding
