@@ -75,22 +75,7 @@ struct GridFormula {
                 on.push_back(SatSolver::PosLit(step.edge));
             }
         }
-        auto k = static_cast<int32_t>(on.size());
-        for (uint32_t mask = 1; mask < (1u << k); ++mask) {
-            auto size = static_cast<int32_t>(__builtin_popcount(mask));
-            for (bool wantOn : {false, true}) {
-                if (size != (wantOn ? k - degree + 1 : degree + 1)) {
-                    continue;
-                }
-                std::vector<Lit> clause;
-                for (int32_t i = 0; i < k; ++i) {
-                    if (mask & (1u << i)) {
-                        clause.push_back(wantOn ? on[i] : SatSolver::Not(on[i]));
-                    }
-                }
-                sat.AddClause(clause);
-            }
-        }
+        AddExactlyOfFew(sat, on, degree);
     }
 
     // The open edges at the tips of walks from the end points, worked out afresh; empty for a

@@ -177,28 +177,7 @@ void LevelEncoder::AddDegreeClauses() {
                 on.push_back(SatSolver::PosLit(edges[e].var));
             }
         }
-        auto k = static_cast<int32_t>(on.size());
-        int32_t degree = lineEnd[id] >= 0 ? 1 : 2;
-        // Every subset of degree + 1 edges holds one that is off; every subset of k - degree + 1
-        // holds one that is on. With at most four edges the subsets are few.
-        for (uint32_t mask = 1; mask < (1u << k); ++mask) {
-            auto size = static_cast<int32_t>(__builtin_popcount(mask));
-            for (bool wantOn : {false, true}) {
-                if (size != (wantOn ? k - degree + 1 : degree + 1)) {
-                    continue;
-                }
-                std::vector<Lit> clause;
-                for (int32_t i = 0; i < k; ++i) {
-                    if (mask & (1u << i)) {
-                        clause.push_back(wantOn ? on[i] : SatSolver::Not(on[i]));
-                    }
-                }
-                sat.AddClause(clause);
-            }
-        }
-        if (k < degree) {
-            sat.AddClause(std::span<const Lit>());
-        }
+        AddExactlyOfFew(sat, on, lineEnd[id] >= 0 ? 1 : 2);
     }
 }
 

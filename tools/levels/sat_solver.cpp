@@ -636,4 +636,27 @@ SatSolver::Var SatSolver::HeapPop() {
     return top;
 }
 
+void AddExactlyOfFew(SatSolver& sat, std::span<const SatSolver::Lit> lits, int32_t count) {
+    auto k = static_cast<int32_t>(lits.size());
+    if (k < count) {
+        sat.AddClause(std::span<const SatSolver::Lit>());
+        return;
+    }
+    for (uint32_t mask = 1; mask < (1u << k); ++mask) {
+        auto size = static_cast<int32_t>(__builtin_popcount(mask));
+        for (bool wantTrue : {false, true}) {
+            if (size != (wantTrue ? k - count + 1 : count + 1)) {
+                continue;
+            }
+            std::vector<SatSolver::Lit> clause;
+            for (int32_t i = 0; i < k; ++i) {
+                if (mask & (1u << i)) {
+                    clause.push_back(wantTrue ? lits[i] : SatSolver::Not(lits[i]));
+                }
+            }
+            sat.AddClause(clause);
+        }
+    }
+}
+
 }  // namespace LevelTools

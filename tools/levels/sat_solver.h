@@ -181,4 +181,9 @@ class SatSolver {
     Stats stats;
 };
 
+// Adds clauses saying that exactly `count` of `lits` hold: every subset of count + 1 holds one
+// that is false, every subset of size - count + 1 one that is true. Meant for a handful of
+// literals (the subsets grow fast); fewer literals than `count` make the formula unsatisfiable.
+void AddExactlyOfFew(SatSolver& sat, std::span<const SatSolver::Lit> lits, int32_t count);
+
 }  // namespace LevelTools
