@@ -1,11 +1,16 @@
 // The SAT solver against exhaustive search on random formulas, on a classic hard unsatisfiable
-// family, with clauses added between solves, and under a conflict limit.
+// family, with clauses added between solves (also once the clause store has been compacted),
+// under a conflict limit, and what it tells a decision hook.
 #include "sat_solver.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "grid_formula.h"
 #include "random_source.h"
 
 namespace LevelTools {
@@ -149,6 +154,100 @@ TEST(SatSolverTest, MeasuresTheLongestChainOfImplications) {
     ASSERT_TRUE(solver.PropagateRoot(true));
     EXPECT_EQ(solver.RootDepth(), 3);
     EXPECT_TRUE(solver.IsFixed(3));
+}
+
+// Three-literal clauses added after many learnt ones sit past them in the clause store, so the
+// store's compaction moves them; their propagation must follow.
+TEST(SatSolverTest, ClausesAddedBetweenSolvesSurviveCompactingTheClauseStore) {
+    RandomSource random(21);
+    constexpr int32_t kVars = 200;
+    SatSolver solver;
+    for (int32_t v = 0; v < kVars; ++v) {
+        solver.NewVar();
+    }
+    std::vector<Clause> added;
+    auto addRandomTernaries = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            Clause clause;
+            while (clause.size() < 3) {
+                SatSolver::Var v = random.Between(0, kVars - 1);
+                bool fresh = true;
+                for (SatSolver::Lit l : clause) {
+                    fresh &= SatSolver::VarOf(l) != v;
+                }
+                if (fresh) {
+                    clause.push_back(SatSolver::MakeLit(v, random.Chance(50)));
+                }
+            }
+            solver.AddClause(clause);
+            added.push_back(clause);
+        }
+    };
+    addRandomTernaries(820);
+    int32_t models = 0;
+    while (solver.Solve() == SatSolver::Result::Satisfiable) {
+        for (const Clause& clause : added) {
+            bool satisfied = false;
+            for (SatSolver::Lit l : clause) {
+                satisfied |= solver.ModelValue(SatSolver::VarOf(l)) == ((l & 1) == 0);
+            }
+            ASSERT_TRUE(satisfied) << "model " << models;
+        }
+        ++models;
+        addRandomTernaries(2);
+    }
+    EXPECT_GT(solver.GetStats().collections, 0);
+    EXPECT_GT(models, 10);
+}
+
+TEST(SatSolverTest, ReportsHowFarItWentBackSoValuesSeenBelowItStillHold) {
+    RandomSource random(9);
+    int32_t checks = 0;
+    std::string fault;
+    for (int32_t round = 0; round < 40 && fault.empty(); ++round) {
+        GridFormula formula(6, 6, random);
+        SatSolver& sat = formula.sat;
+        // Values seen at the previous call, by variable: the value and its level.
+        std::map<SatSolver::Var, std::pair<int8_t, int32_t>> seen;
+        sat.SetDecisionHook([&](int32_t lowestLevel) {
+            for (const auto& [v, valueAndLevel] : seen) {
+                if (valueAndLevel.second <= lowestLevel) {
+                    if ((sat.Value(v) != valueAndLevel.first ||
+                         sat.Level(v) != valueAndLevel.second) &&
+                        fault.empty()) {
+                        fault =
+                            "round " + std::to_string(round) + ": variable " + std::to_string(v);
+                    }
+                    ++checks;
+                }
+            }
+            seen.clear();
+            SatSolver::Lit open = -1;
+            for (SatSolver::Var v = 0; v < sat.NumVars(); ++v) {
+                if (sat.Value(v) != 0) {
+                    seen[v] = {sat.Value(v), sat.Level(v)};
+                } else if (open < 0 || random.Chance(10)) {
+                    open = SatSolver::MakeLit(v, random.Chance(50));
+                }
+            }
+            // Now and then advice the solver must ignore: a literal already set.
+            if (!seen.empty() && random.Chance(10)) {
+                return SatSolver::PosLit(seen.begin()->first);
+            }
+            return open;
+        });
+        // Ruling each model out makes the next solve start where the last one ended.
+        for (int32_t solve = 0; solve < 3 && sat.Solve() == SatSolver::Result::Satisfiable;
+             ++solve) {
+            Clause other;
+            for (SatSolver::Var v = 0; v < sat.NumVars(); ++v) {
+                other.push_back(SatSolver::MakeLit(v, !sat.ModelValue(v)));
+            }
+            sat.AddClause(other);
+        }
+    }
+    EXPECT_EQ(fault, "");
+    EXPECT_GT(checks, 1000);
 }
 
 }  // namespace

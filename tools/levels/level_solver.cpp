@@ -328,8 +328,13 @@ SolveReport Search(const LevelProblem& problem, const SolveOptions& options,
     SolveReport report;
     LevelEncoder encoder(problem, options.allowSelfTouch);
     SatSolver& sat = encoder.Solver();
+    // Under the plain rules a line may wander beside itself, and ruling ways out at the tips
+    // measured far slower there than the activity order; that search keeps the order.
     LineFrontier frontier = encoder.MakeFrontier();
-    sat.SetDecisionHook([&](int32_t lowestLevel) { return frontier.Suggest(sat, lowestLevel); });
+    if (!options.allowSelfTouch) {
+        sat.SetDecisionHook(
+            [&](int32_t lowestLevel) { return frontier.Suggest(sat, lowestLevel); });
+    }
     if (sat.AddFacts(encoder.Givens()) && sat.PropagateRoot(options.measureDeduction)) {
         report.effort.deductionDepth = sat.RootDepth();
         report.effort.openAfterDeduction = encoder.OpenEdgeCount();

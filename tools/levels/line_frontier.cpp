@@ -1,3 +1,5 @@
+// The frontier's walks: kept between decisions, cut back where the search went back, and read
+// at their tips for the way to rule out next.
 #include "line_frontier.h"
 
 #include <algorithm>
@@ -15,7 +17,7 @@ LineFrontier::LineFrontier(std::vector<std::array<Step, 4>> cellNeighbours,
     }
 }
 
-// Edges decided above `lowestLevel` may have been taken back; the walk keeps the steps before
+// Edges set above `lowestLevel` may have been taken back; the walk keeps the steps before
 // the first of them (the running maximum makes that a binary search).
 void LineFrontier::Retract(Head& head, int32_t lowestLevel) const {
     if (head.maxLevels.empty() || head.maxLevels.back() <= lowestLevel) {
@@ -29,10 +31,12 @@ void LineFrontier::Retract(Head& head, int32_t lowestLevel) const {
     head.complete = false;
 }
 
-// Walks on along edges that are on. At a tip that is not the line's other end point, returns
-// the most active open way there and counts the open ways.
+// Walks on along edges that are on. At a tip that is not an end point, returns the most active
+// open way there and counts the open ways. With two edges at most per cell a walk cannot come
+// back on itself; the bound only keeps a broken assignment from walking forever.
 SatSolver::Var LineFrontier::Advance(Head& head, const SatSolver& sat, int32_t& open) const {
-    while (true) {
+    open = 0;
+    while (head.cells.size() <= neighbours.size()) {
         int32_t cell = head.cells.back();
         int32_t previous = head.cells.size() > 1 ? head.cells[head.cells.size() - 2] : -1;
         const Step* next = nullptr;
@@ -62,6 +66,7 @@ SatSolver::Var LineFrontier::Advance(Head& head, const SatSolver& sat, int32_t& 
             return -1;
         }
     }
+    return -1;
 }
 
 SatSolver::Lit LineFrontier::Suggest(const SatSolver& sat, int32_t lowestLevel) {

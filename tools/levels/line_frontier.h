@@ -2,9 +2,11 @@
 //
 // Left to itself the SAT search decides edges anywhere on the board and builds stretches of line
 // that belong to no end point yet; on big sparse boards most of its conflicts come from joining
-// such stretches up. Deciding at the tips of lines that grow from end points roughly halves the
-// conflicts there. Each decision rules out one way forward at the tip whose best way has the most
-// activity per open way: the search then learns which routes fail instead of committing to one.
+// such stretches up. Deciding at the tips of lines that grow from end points roughly halved the
+// conflicts on sparse 50x50 boards without self-touch (under the plain rules it measured slower,
+// so that search goes without). Each decision rules out one way forward at the tip whose best way
+// has the most activity per open way: the search then learns which routes fail instead of
+// committing to one.
 #pragma once
 
 #include <array>
@@ -27,9 +29,10 @@ class LineFrontier {
     LineFrontier(std::vector<std::array<Step, 4>> neighbours,
                  const std::vector<std::pair<int32_t, int32_t>>& ends);
 
-    // The literal to decide next, or -1 when every line already joins its end points.
-    // `lowestLevel` is the lowest decision level the search went back to since the last call:
-    // what each tip's walk learnt above it no longer holds.
+    // The literal to decide next, or -1 when no unfinished line has an open way at its tips.
+    // Call it only as the solver's decision hook: on a propagated assignment without conflict,
+    // with the solver's `lowestLevel`, below which everything is as at the previous call; what the
+    // walks learnt above it may no longer hold.
     SatSolver::Lit Suggest(const SatSolver& sat, int32_t lowestLevel);
 
   private:
@@ -37,7 +40,8 @@ class LineFrontier {
     struct Head {
         std::vector<int32_t> cells;      // from the end point to the tip
         std::vector<int32_t> maxLevels;  // per step: the highest level of the edges so far
-        bool complete = false;           // the walk reached the line's other end point
+        // The walk reached an end point: with the line numbers in the encoding, its own twin.
+        bool complete = false;
     };
 
     void Retract(Head& head, int32_t lowestLevel) const;

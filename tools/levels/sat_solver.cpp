@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace LevelTools {
 namespace {
@@ -544,6 +545,7 @@ void SatSolver::CollectGarbage() {
     }
     arena = std::move(fresh);
     deletedWords = 0;
+    ++stats.collections;
 }
 
 void SatSolver::BumpVar(Var v) {
@@ -637,6 +639,9 @@ SatSolver::Var SatSolver::HeapPop() {
 }
 
 void AddExactlyOfFew(SatSolver& sat, std::span<const SatSolver::Lit> lits, int32_t count) {
+    if (lits.size() > 16) {
+        throw std::invalid_argument("AddExactlyOfFew: more than 16 literals");
+    }
     auto k = static_cast<int32_t>(lits.size());
     if (k < count) {
         sat.AddClause(std::span<const SatSolver::Lit>());

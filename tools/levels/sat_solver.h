@@ -1,6 +1,8 @@
 // A small incremental CDCL SAT solver: the search engine under the level solver.
-// Watched literals, first-UIP learning with minimisation, activity-ordered decisions with saved
-// phases, Luby restarts and learnt-clause reduction. Clauses may be added between solves.
+// Watched literals (original three-literal clauses instead in the lists of all three literals),
+// first-UIP learning with minimisation, activity-ordered decisions with saved phases unless a
+// decision hook advises, Luby restarts and learnt-clause reduction. Clauses may be added between
+// solves.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,7 @@ class SatSolver {
         int64_t conflicts = 0;
         int64_t propagations = 0;
         int64_t restarts = 0;
+        int64_t collections = 0;  // compactions of the clause store
     };
 
     Var NewVar();
@@ -65,9 +68,10 @@ class SatSolver {
     // The value of `v` in the assignment found by the last Satisfiable solve.
     bool ModelValue(Var v) const { return model[v]; }
 
-    // Branching advice: asked before each decision with the lowest decision level the search went
-    // back to since the previous call; returns the literal to decide, or -1 to leave it to the
-    // activity order.
+    // Branching advice: asked before each decision with `lowestLevel`, the lowest decision level
+    // the search went back to since the previous call: every value set at or below it is as it
+    // was then. Returns the literal to decide, or -1 to leave it to the activity order; advice on a
+    // variable that already has a value is ignored.
     using DecisionHook = std::function<Lit(int32_t lowestLevel)>;
     void SetDecisionHook(DecisionHook hook) { decisionHook = std::move(hook); }
     // During a search (for a decision hook): 1 true, -1 false, 0 open; the level `v` was set at;
@@ -183,7 +187,8 @@ class SatSolver {
 
 // Adds clauses saying that exactly `count` of `lits` hold: every subset of count + 1 holds one
 // that is false, every subset of size - count + 1 one that is true. Meant for a handful of
-// literals (the subsets grow fast); fewer literals than `count` make the formula unsatisfiable.
+// literals (the subsets grow fast; more than 16 throw std::invalid_argument); fewer literals than
+// `count` make the formula unsatisfiable.
 void AddExactlyOfFew(SatSolver& sat, std::span<const SatSolver::Lit> lits, int32_t count);
 
 }  // namespace LevelTools
