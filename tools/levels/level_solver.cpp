@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 #include "line_frontier.h"
@@ -330,10 +331,11 @@ SolveReport Search(const LevelProblem& problem, const SolveOptions& options,
     SatSolver& sat = encoder.Solver();
     // Under the plain rules a line may wander beside itself, and ruling ways out at the tips
     // measured far slower there than the activity order; that search keeps the order.
-    LineFrontier frontier = encoder.MakeFrontier();
+    std::optional<LineFrontier> frontier;
     if (!options.allowSelfTouch) {
+        frontier.emplace(encoder.MakeFrontier());
         sat.SetDecisionHook(
-            [&](int32_t lowestLevel) { return frontier.Suggest(sat, lowestLevel); });
+            [&](int32_t lowestLevel) { return frontier->Suggest(sat, lowestLevel); });
     }
     if (sat.AddFacts(encoder.Givens()) && sat.PropagateRoot(options.measureDeduction)) {
         report.effort.deductionDepth = sat.RootDepth();
