@@ -1,0 +1,163 @@
+// The backend's storage: accounts, sessions, balances, user and title data, news, referrals and
+// payouts. Every operation is one transaction; the rules that must hold under concurrency (a daily
+// budget, one cash-out a day, one referral per account) are checked inside that transaction.
+// Implementations: SqliteStore (one server) and PostgresStore (several servers, one database).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Backend {
+
+// A failure of the database itself (not a refused rule); the server answers InternalServerError.
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Account {
+    std::string playFabId;
+    std::string customId;
+    int64_t createdUnix = 0;
+};
+
+struct LoginRecord {
+    Account account;
+    bool newlyCreated = false;
+};
+
+struct UserDataEntry {
+    std::string value;
+    int64_t lastUpdatedUnix = 0;
+    // "Public" or "Private".
+    std::string permission = "Private";
+};
+
+struct NewsItem {
+    std::string newsId;
+    std::string title;
+    std::string body;
+    int64_t timestampUnix = 0;
+};
+
+struct Payout {
+    int64_t id = 0;
+    std::string playFabId;
+    // "cashout" (satoshi to an e-mail) or "withdraw" (msat to a ZBD user).
+    std::string kind;
+    int64_t amount = 0;
+    std::string unit;
+    std::string to;
+    // The server day it was booked on (YYYY-MM-DD in the title's zone).
+    std::string day;
+    int64_t createdUnix = 0;
+};
+
+// A credit of `amount` of `currency` to `playFabId`, counted against the account's budget for
+// `source` on `day`: refused when the day's total for that source would pass `dailyBudget`.
+struct CreditRequest {
+    std::string playFabId;
+    std::string currency;
+    int64_t amount = 0;
+    std::string source;
+    std::string day;
+    int64_t dailyBudget = 0;
+};
+
+enum class CreditOutcome { Credited, OverDailyBudget, NoAccount };
+
+// A referral: the caller names the account that referred it; `amount` goes to that account, at
+// most once per caller, only while the caller's account is young, and within the referrer's
+// daily cap of referral credits.
+struct ReferralRequest {
+    std::string callerId;
+    std::string referrerId;
+    int64_t amount = 0;
+    std::string currency;
+    std::string day;
+    int64_t nowUnix = 0;
+    // The caller's account must have been created at or after this instant.
+    int64_t callerCreatedNotBeforeUnix = 0;
+    // The referrer gains at most this much from referrals per day.
+    int64_t referrerDailyCap = 0;
+};
+
+enum class ReferralOutcome { Credited, ReferrerMissing, SelfReferral, AlreadyReferred, CallerTooOld, ReferrerCapReached };
+
+// Cash-out of the caller's own balance: requires at least `unit`, debits whole units and books a
+// payout of one satoshi per unit to `email`; at most once per `day`.
+struct CashOutRequest {
+    std::string playFabId;
+    std::string email;
+    std::string currency;
+    int64_t unit = 500;
+    std::string day;
+    int64_t nowUnix = 0;
+};
+
+struct CashOutResult {
+    enum class Outcome { Booked, TooLittle, AlreadyToday, NoAccount } outcome = Outcome::NoAccount;
+    int64_t debited = 0;
+    int64_t satoshi = 0;
+    int64_t balanceBefore = 0;
+};
+
+class Store {
+  public:
+    virtual ~Store() = default;
+
+    // ---- accounts and sessions
+    // The account with this custom id; made (with `newPlayFabId`, created now) when missing.
+    virtual LoginRecord FindOrCreateAccount(const std::string& customId,
+                                            const std::string& newPlayFabId, int64_t nowUnix) = 0;
+    virtual std::optional<Account> AccountById(const std::string& playFabId) = 0;
+    virtual std::optional<Account> AccountByCustomId(const std::string& customId) = 0;
+    // `ticketHash` is the SHA-256 of the ticket, hex; the ticket itself is never stored.
+    virtual void AddSession(const std::string& ticketHash, const std::string& playFabId,
+                            int64_t expiresUnix) = 0;
+    // The account of a session that has not expired at `nowUnix`; none otherwise.
+    virtual std::optional<std::string> SessionAccount(const std::string& ticketHash,
+                                                      int64_t nowUnix) = 0;
+
+    // ---- currencies
+    // Every currency the account holds (absent ones are 0).
+    virtual std::map<std::string, int64_t> Balances(const std::string& playFabId) = 0;
+    virtual CreditOutcome Credit(const CreditRequest& request) = 0;
+    // The operator's grant: no budget, no source; false when the account does not exist.
+    virtual bool Grant(const std::string& playFabId, const std::string& currency,
+                       int64_t amount) = 0;
+    virtual ReferralOutcome Refer(const ReferralRequest& request) = 0;
+    virtual CashOutResult CashOut(const CashOutRequest& request) = 0;
+
+    // ---- user data (the data version rises with every update)
+    virtual std::map<std::string, UserDataEntry> UserData(const std::string& playFabId) = 0;
+    virtual uint32_t UserDataVersion(const std::string& playFabId) = 0;
+    // Sets (or, for a null value, removes) keys with one permission; returns the new version.
+    virtual uint32_t UpdateUserData(const std::string& playFabId,
+                                    const std::map<std::string, std::optional<std::string>>& changes,
+                                    const std::string& permission, int64_t nowUnix) = 0;
+
+    // ---- title data and news
+    virtual std::map<std::string, std::string> TitleData() = 0;
+    virtual void SetTitleData(const std::string& key, const std::string& value) = 0;
+    // Adds the keys that are not set yet (the shipped defaults never overwrite an operator's value).
+    virtual void AddMissingTitleData(const std::map<std::string, std::string>& defaults) = 0;
+    virtual void AddNews(const NewsItem& item) = 0;
+    // The newest `count` items, newest first.
+    virtual std::vector<NewsItem> LatestNews(int count) = 0;
+    virtual size_t NewsCount() = 0;
+
+    // ---- payouts
+    // Every payout, oldest first; only the account's when `playFabId` is given.
+    virtual std::vector<Payout> Payouts(const std::optional<std::string>& playFabId) = 0;
+};
+
+// Opens the store a --db value names: "postgresql://…" or "postgres://…" for PostgreSQL, anything
+// else a SQLite file path. Creates the schema when missing. Throws StoreError when it cannot.
+std::unique_ptr<Store> OpenStore(const std::string& location);
+
+}  // namespace Backend
