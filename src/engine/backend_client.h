@@ -101,8 +101,8 @@ class BackendClient {
     virtual void LoginWithCustomID(const LoginWithCustomIDRequest& request, const Component* owner,
                                    Done<LoginResult> done, Failed failed) = 0;
     // Every title data key and its value.
-    virtual void GetTitleData(const Component* owner,
-                              Done<std::map<std::string, std::string>> done, Failed failed) = 0;
+    virtual void GetTitleData(const Component* owner, Done<std::map<std::string, std::string>> done,
+                              Failed failed) = 0;
     // The caller's own user data.
     virtual void GetUserData(const Component* owner,
                              Done<std::map<std::string, UserDataRecord>> done, Failed failed) = 0;
@@ -114,8 +114,8 @@ class BackendClient {
     virtual void GetAccountInfo(const std::string& playFabId, const Component* owner,
                                 Done<Empty> done, Failed failed) = 0;
     // The caller's virtual currencies.
-    virtual void GetUserInventory(const Component* owner,
-                                  Done<std::map<std::string, int64_t>> done, Failed failed) = 0;
+    virtual void GetUserInventory(const Component* owner, Done<std::map<std::string, int64_t>> done,
+                                  Failed failed) = 0;
     virtual void GetCatalogItems(const std::string& catalogVersion, const Component* owner,
                                  Done<std::vector<CatalogItem>> done, Failed failed) = 0;
     virtual void GetTitleNews(int count, const Component* owner,
@@ -123,8 +123,8 @@ class BackendClient {
     // Succeeds only when the script ran without an error; a script's own failure (which the
     // service reports inside a normal answer) takes the error path with its error name.
     virtual void ExecuteCloudScript(const ExecuteCloudScriptRequest& request,
-                                    const Component* owner,
-                                    Done<ExecuteCloudScriptResult> done, Failed failed) = 0;
+                                    const Component* owner, Done<ExecuteCloudScriptResult> done,
+                                    Failed failed) = 0;
 };
 
 }  // namespace Engine

@@ -71,6 +71,8 @@ class RecordingDevice : public Device {
         safeArea = safe;
     }
     void SetLaunchUrl(std::string url) { launchUrl = std::move(url); }
+    // Another installation from now on (a second player on the same machine).
+    void SetUniqueId(std::string id) { uniqueId = std::move(id); }
 
     std::vector<std::string> openedUrls;
     std::vector<std::string> sharedTexts;

@@ -1,6 +1,7 @@
 // The device's wall clock, a service so tests and scripts can set it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -21,16 +22,19 @@ class SystemDeviceClock : public DeviceClock {
     WallTime Now() const override;
 };
 
-// A clock that moves only when told: set it, or advance it (for example with game time).
+// A clock that moves only when told: set it, or advance it (for example with game time). Safe to
+// read from other threads (the embedded server reads the world clock from its own).
 class ManualDeviceClock : public DeviceClock {
   public:
-    explicit ManualDeviceClock(WallTime start) : now(start) {}
-    WallTime Now() const override { return now; }
-    void Set(WallTime time) { now = time; }
-    void Advance(std::chrono::microseconds by) { now += by; }
+    explicit ManualDeviceClock(WallTime start) : ticks(start.time_since_epoch().count()) {}
+    WallTime Now() const override { return WallTime(WallTime::duration(ticks.load())); }
+    void Set(WallTime time) { ticks.store(time.time_since_epoch().count()); }
+    void Advance(std::chrono::microseconds by) {
+        ticks.fetch_add(std::chrono::duration_cast<WallTime::duration>(by).count());
+    }
 
   private:
-    WallTime now;
+    std::atomic<WallTime::duration::rep> ticks;
 };
 
 // "2026-12-23T10:00:00Z" (also with fractions, an offset such as +02:00, or no zone = UTC).

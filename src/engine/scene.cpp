@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/services.h"
+#include "engine/web.h"
 
 namespace Engine {
 namespace {
@@ -164,6 +165,9 @@ void Scene::RunFrame(int64_t unscaledTicks) {
     inFrame = true;
     if (inputPhase) {
         inputPhase();
+    }
+    if (services.web) {
+        services.web->DeliverAnswers();
     }
     RunStartPhase();
     RunUpdatePhase();

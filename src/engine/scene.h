@@ -1,8 +1,8 @@
 // The scene: owns the root objects, runs the frame loop, the clock and the routines.
 //
-// Frame order (RunFrame): clock advance → input events → Start of new components → Update of every
-// active component in the order they joined the scene → due routines → end-of-frame routines →
-// deferred removals → render (when a renderer is attached).
+// Frame order (RunFrame): clock advance → input events → web answers → Start of new components →
+// Update of every active component in the order they joined the scene → due routines → end-of-frame
+// routines → deferred removals → render (when a renderer is attached).
 #pragma once
 
 #include <cstdint>

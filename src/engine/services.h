@@ -11,6 +11,8 @@ class DeviceClock;
 class Device;
 class Audio;
 class Content;
+class Web;
+class BackendClient;
 
 struct Services {
     Files* files = nullptr;
@@ -20,6 +22,10 @@ struct Services {
     Device* device = nullptr;
     Audio* audio = nullptr;
     Content* content = nullptr;
+    // Web requests; their answers are delivered by the scene at the start of each frame.
+    Web* web = nullptr;
+    // The rewards backend (a PlayFab-compatible title).
+    BackendClient* backend = nullptr;
 };
 
 }  // namespace Engine

@@ -1,0 +1,113 @@
+// Scripted web: answers on a fixed game-time schedule, in request order, and the script's network
+// switches (off, injected failures), whatever the real exchange does.
+#include "services/scripted_web.h"
+
+#include <gtest/gtest.h>
+
+#include "common/fake_web.h"
+#include "engine/clock.h"
+#include "engine/component.h"
+
+namespace {
+
+constexpr int64_t kFrame = Engine::GameClock::kTicksPerFrame60;
+
+class ScriptedWebTest : public ::testing::Test {
+  protected:
+    Testing::FakeWeb inner;
+    Services::NetworkConditions network;
+    int64_t now = 0;
+    Services::ScriptedWeb web{inner, [](std::chrono::milliseconds) {}, network,
+                              [this] { return now; }, std::chrono::milliseconds(30)};
+    std::vector<std::string> log;
+
+    void Get(const std::string& url) {
+        Engine::WebRequest request;
+        request.url = url;
+        web.Send(request, nullptr, [this, url](const Engine::WebResponse& response) {
+            log.push_back(url + " " + std::to_string(response.status));
+        });
+    }
+    void Frame() {
+        now += kFrame;
+        web.DeliverAnswers();
+    }
+};
+
+TEST_F(ScriptedWebTest, AnswersArriveTheNextFrameInRequestOrder) {
+    inner.responder = [](const Engine::WebRequest&) {
+        Engine::WebResponse ok;
+        ok.status = 200;
+        return ok;
+    };
+    Get("http://h/a");
+    Get("http://h/b");
+    web.DeliverAnswers();  // same frame: nothing yet, though the real answers are back
+    EXPECT_TRUE(log.empty());
+    Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"http://h/a 200", "http://h/b 200"}));
+    auto answered = web.TakeAnswered();
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_EQ(answered[0].method, "GET");
+    EXPECT_EQ(answered[1].url, "http://h/b");
+    EXPECT_EQ(web.PendingCount(), 0u);
+}
+
+TEST_F(ScriptedWebTest, ADelayHoldsEveryAnswerForThatGameTime) {
+    inner.responder = [](const Engine::WebRequest&) {
+        Engine::WebResponse ok;
+        ok.status = 204;
+        return ok;
+    };
+    network.delayTicks = 3 * kFrame;
+    Get("http://h/slow");
+    Frame();
+    Frame();
+    EXPECT_TRUE(log.empty());
+    Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"http://h/slow 204"}));
+}
+
+TEST_F(ScriptedWebTest, AnOffNetworkAndAnInjectedFailureNeverReachTheServer) {
+    network.off = true;
+    Get("http://h/Client/GetTitleData");
+    network.off = false;
+    network.failures.push_back({"/Client/ExecuteCloudScript", 503});
+    Get("http://h/Client/ExecuteCloudScript?x=1");
+    Frame();
+    EXPECT_TRUE(inner.requests.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"http://h/Client/GetTitleData 0",
+                                             "http://h/Client/ExecuteCloudScript?x=1 503"}));
+    // The failure was used up: the next such request goes out.
+    Get("http://h/Client/ExecuteCloudScript");
+    EXPECT_EQ(inner.requests.size(), 1u);
+}
+
+TEST_F(ScriptedWebTest, AnAnswerThatNeverComesIsATimeout) {
+    Get("http://h/stalls");
+    Frame();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "http://h/stalls 0");
+    EXPECT_EQ(web.PendingCount(), 0u);
+}
+
+TEST_F(ScriptedWebTest, AGoneOwnerLosesItsCallbackButTheAnswerIsStillListed) {
+    inner.responder = [](const Engine::WebRequest&) {
+        Engine::WebResponse ok;
+        ok.status = 200;
+        return ok;
+    };
+    struct Owner : Engine::Component {};
+    bool ran = false;
+    {
+        auto owner = std::make_unique<Owner>();
+        Engine::WebRequest request;
+        request.url = "http://h/x";
+        web.Send(request, owner.get(), [&](const Engine::WebResponse&) { ran = true; });
+    }
+    Frame();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(web.TakeAnswered().size(), 1u);
+}
+
+}  // namespace
