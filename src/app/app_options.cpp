@@ -9,8 +9,6 @@
 namespace Orbelle {
 namespace {
 
-constexpr const char* kNotYet = " (not available yet)";
-
 bool ParseScreen(const std::string& text, AppOptions& options) {
     static const std::regex pattern(R"(^(\d{2,5})x(\d{2,5})$)");
     std::smatch m;
@@ -44,9 +42,10 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         cli.add_option("--content", content, "Lay DIR over the installed content folder");
     auto* dataOpt =
         cli.add_option("--data", data, "Persistent data folder (save file, preferences)");
-    auto* backendOpt =
-        cli.add_option("--backend", backend,
-                       std::string("Rewards backend: embedded, or a URL") + kNotYet + " for URLs");
+    auto* backendOpt = cli.add_option(
+        "--backend", backend,
+        "Rewards backend: embedded (a server inside the game, the default) or the URL of an "
+        "orbelle-backend or a hosted title");
     auto* seedOpt =
         cli.add_option("--seed", seed, "Seed every random source so runs repeat exactly");
     auto* shotOpt =
@@ -66,8 +65,9 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         return {std::nullopt, code == 0 ? 0 : 2};
     }
 
-    if (backendOpt->count() > 0 && backend != "embedded") {
-        std::cerr << "orbelle: --backend " << backend << " is not available yet (only embedded)\n";
+    if (backendOpt->count() > 0 && backend != "embedded" && backend.rfind("http://", 0) != 0 &&
+        backend.rfind("https://", 0) != 0) {
+        std::cerr << "orbelle: --backend wants embedded or an http(s) URL, got " << backend << "\n";
         return {std::nullopt, 2};
     }
     if (scriptOpt->count() > 0) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "app/game_config.h"
 #include "app/scene_builder.h"
 #include "engine/log.h"
 #include "puzzle/game_manager.h"
@@ -27,7 +28,9 @@ GameApp::GameApp(const AppOptions& appOptions, Engine::Device& appDevice,
       files(std::move(dataFolder)),
       content(InstalledContentFolder(), appOptions.contentDir.value_or("")),
       random(appOptions.seed.value_or(FreshSeed())),
-      deviceClock(clock) {}
+      deviceClock(clock) {
+    onlineSetup.backend = appOptions.backend;
+}
 
 GameApp::~GameApp() = default;
 
@@ -60,6 +63,9 @@ bool GameApp::Start() {
     services.device = &device;
     services.content = &content;
     services.audio = audio;
+    if (!StartOnline()) {
+        return false;
+    }
     scene = std::make_unique<Engine::Scene>(services);
     std::string error;
     if (!BuildGameScene(*scene, options, busReady, error)) {
@@ -70,8 +76,31 @@ bool GameApp::Start() {
     return true;
 }
 
+bool GameApp::StartOnline() {
+    if (!onlineSetup.worldClock) {
+        ownWorldClock = MakeDeviceClock(options);
+        onlineSetup.worldClock = ownWorldClock.get();
+    }
+    manualWorldClock = dynamic_cast<Engine::ManualDeviceClock*>(onlineSetup.worldClock);
+    online = std::make_unique<OnlineServices>();
+    std::string error;
+    GameConfig config = GameConfig::Load(content);
+    if (!online->Start(
+            onlineSetup, config, content, files.DataFolder(),
+            [this] { return scene ? scene->Clock().UnscaledTicks() : 0; }, error)) {
+        Engine::Log::Error("The game cannot start: " + error);
+        return false;
+    }
+    services.web = &online->Web();
+    services.backend = &online->Backend();
+    return true;
+}
+
 void GameApp::RunFrame(double seconds) {
     AdvanceDeviceClock(seconds);
+    if (manualWorldClock) {
+        manualWorldClock->Advance(std::chrono::microseconds(std::llround(seconds * 1e6)));
+    }
     scene->RunFrame(Engine::GameClock::SecondsToTicks(seconds));
 }
 
@@ -98,6 +127,13 @@ std::unique_ptr<Engine::DeviceClock> GameApp::MakeDeviceClock(const AppOptions& 
 void GameApp::AdvanceDeviceClock(double seconds) {
     if (manualClock) {
         manualClock->Advance(std::chrono::microseconds(std::llround(seconds * 1e6)));
+    }
+}
+
+void GameApp::Elapse(double seconds) {
+    AdvanceDeviceClock(seconds);
+    if (manualWorldClock) {
+        manualWorldClock->Advance(std::chrono::microseconds(std::llround(seconds * 1e6)));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app_options.h"
+#include "app/online/online_services.h"
 #include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/device.h"
@@ -41,6 +42,9 @@ class GameApp {
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 
+    // How the online side is set up; call before Start. Without it the app uses the command line's
+    // backend, its own world clock and real network timing.
+    void SetOnlineSetup(OnlineSetup setup) { onlineSetup = std::move(setup); }
     // Builds the scene; false (with the reason logged) when the game cannot start.
     bool Start();
     // Runs one frame of `seconds` (the device clock follows game time when it is manual).
@@ -48,6 +52,8 @@ class GameApp {
     void Pause(bool paused);
     // Moves a manual device clock forward without running frames (no effect on the real clock).
     void AdvanceDeviceClock(double seconds);
+    // Time passes for the world and the device together, without frames (the app asleep).
+    void Elapse(double seconds);
     // The normal end: teardown hooks run, the save and the preferences are written.
     void Teardown();
 
@@ -59,8 +65,11 @@ class GameApp {
     const Engine::Content& GetContent() const { return content; }
     const Engine::Files& GetFiles() const { return files; }
     Engine::Services& GetServices() { return services; }
+    OnlineServices& Online() { return *online; }
 
   private:
+    bool StartOnline();
+
     AppOptions options;
     Engine::Device& device;
     Engine::Audio* audio;
@@ -71,8 +80,13 @@ class GameApp {
     std::unique_ptr<Engine::DeviceClock> ownClock;
     Engine::DeviceClock* deviceClock = nullptr;
     Engine::ManualDeviceClock* manualClock = nullptr;
+    std::unique_ptr<Engine::DeviceClock> ownWorldClock;
+    Engine::ManualDeviceClock* manualWorldClock = nullptr;
+    OnlineSetup onlineSetup;
     std::function<void(Tavik::Lintra::GameEventManager&)> busReady;
     Engine::Services services;
+    // Outlives the scene: components' requests are dropped with them, never run late.
+    std::unique_ptr<OnlineServices> online;
     std::unique_ptr<Engine::Scene> scene;
 };
 

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <ostream>
 
+#include "app/automation/online_commands.h"
 #include "app/automation/scene_probe.h"
+#include "app/automation/script_outcomes.h"
 #include "app/game_app.h"
 #include "app/scene/row_automation_ids.h"
 #include "engine/automation_id.h"
@@ -32,16 +34,6 @@ using Words = std::vector<std::string>;
 using Tavik::Lintra::CellPos;
 using Tavik::Lintra::GameGrid;
 
-// The script cannot go on: exit 2 with "error <line>: <message>".
-struct ScriptError {
-    std::string message;
-};
-// A check did not hold: exit 1 with "FAIL <line>: expected <…>, got <…>".
-struct CheckFailure {
-    std::string expected;
-    std::string got;
-};
-
 std::string Join(const Words& words, size_t from, const char* separator = " ") {
     std::string joined;
     for (size_t i = from; i < words.size(); ++i) {
@@ -51,30 +43,6 @@ std::string Join(const Words& words, size_t from, const char* separator = " ") {
         joined += words[i];
     }
     return joined;
-}
-
-int64_t ParseInteger(const std::string& text, const char* what) {
-    int64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        throw ScriptError{std::string("bad ") + what + " '" + text + "': want a whole number"};
-    }
-    return value;
-}
-
-double ParseNumber(const std::string& text, const char* what) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) {
-        throw ScriptError{std::string("bad ") + what + " '" + text + "': want a number"};
-    }
-    return value;
-}
-
-void NeedWords(const Words& w, size_t least, size_t most, const std::string& usage) {
-    if (w.size() < least || w.size() > most) {
-        throw ScriptError{"usage: " + usage};
-    }
 }
 
 }  // namespace
@@ -142,6 +110,8 @@ class ScriptDriver::Commands {
                 throw ScriptError{"bad clock step '" + w[1] + "': the clock only moves forward"};
             }
             d.app->AdvanceDeviceClock(seconds);
+        } else if (OnlineCommands::Handles(command)) {
+            Guarded([&] { OnlineCommands(d).Execute(w); });
         } else if (command == "print") {
             NeedWords(w, 2, 4, "print WHAT …");
             Print(w);
@@ -156,6 +126,20 @@ class ScriptDriver::Commands {
 
   private:
     Engine::Scene& Scene() { return d.app->GetScene(); }
+
+    // A failing store behind the embedded backend stops the script with its reason.
+    template <typename Action>
+    static void Guarded(Action action) {
+        try {
+            action();
+        } catch (const ScriptError&) {
+            throw;
+        } catch (const CheckFailure&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw ScriptError{std::string("the embedded backend failed: ") + e.what()};
+        }
+    }
 
     static int PointerId(const Words& w, size_t at) {
         if (w.size() <= at) {
@@ -327,7 +311,9 @@ class ScriptDriver::Commands {
         if (bare) {
             NeedWords(w, 2, 2, "print " + what);
         }
-        if (what == "screen") {
+        if (OnlineCommands::Prints(what)) {
+            Guarded([&] { OnlineCommands(d).Print(w); });
+        } else if (what == "screen") {
             out << "screen " << CurrentScreenId() << '\n';
         } else if (what == "popups") {
             out << "popups " << PopupsText() << '\n';
@@ -522,8 +508,11 @@ ScriptDriver::ScriptDriver(const AppOptions& appOptions, std::filesystem::path f
                            std::ostream& output, std::ostream& errors)
     : options(appOptions), dataFolder(std::move(folder)), out(output), err(errors) {
     clock = GameApp::MakeDeviceClock(options);
-    device = std::make_unique<Engine::RecordingDevice>(Engine::Vector2{
-        static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
+    worldClock = GameApp::MakeDeviceClock(options);
+    device = std::make_unique<Engine::RecordingDevice>(
+        Engine::Vector2{static_cast<float>(options.screenWidth),
+                        static_cast<float>(options.screenHeight)},
+        "device-1");
     soundContent = std::make_unique<Engine::Content>(GameApp::InstalledContentFolder(),
                                                      options.contentDir.value_or(""));
     audio =
@@ -547,15 +536,31 @@ ScriptDriver::~ScriptDriver() {
 }
 
 bool ScriptDriver::StartApp() {
+    if (nextDeviceId) {
+        device->SetUniqueId(*nextDeviceId);
+        nextDeviceId.reset();
+    }
     app = std::make_unique<GameApp>(options, *device, dataFolder, audio.get(), clock.get());
+    OnlineSetup online;
+    online.backend = options.backend;
+    online.worldClock = worldClock.get();
+    online.scriptedNetwork = &network;
+    online.accountIdSeed = std::to_string(options.seed.value_or(0));
+    app->SetOnlineSetup(online);
     // Registered the moment the bus exists, before any component awakes and sends.
     app->SetBusReady([this](Tavik::Lintra::GameEventManager& bus) { events.Attach(bus); });
     if (!app->Start()) {
         app.reset();
         return false;
     }
-    // The player sees the first frame before touching anything.
+    // The player sees the first frame before touching anything, and a logged-in game.
     RunFrames(1);
+    try {
+        OnlineCommands(*this).Settle();
+    } catch (const ScriptError& e) {
+        err << "error 0: " << e.message << '\n';
+        return false;
+    }
     return true;
 }
 

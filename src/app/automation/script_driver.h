@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/device.h"
 #include "engine/device_clock.h"
 #include "engine/log.h"
+#include "services/scripted_web.h"
 
 namespace Engine {
 class Content;
@@ -42,6 +44,7 @@ class ScriptDriver {
     struct Failure;
     class Commands;
     friend class Commands;
+    friend class OnlineCommands;
 
     bool StartApp();
     // Writes --screenshot when asked; false (reported) when it could not be written.
@@ -53,8 +56,13 @@ class ScriptDriver {
     std::filesystem::path dataFolder;
     std::ostream& out;
     std::ostream& err;
-    // The device clock lives across restart and kill, as the device's does.
+    // The device clock lives across restart and kill, as the device's does; so do the world's
+    // clock and network.
     std::unique_ptr<Engine::DeviceClock> clock;
+    std::unique_ptr<Engine::DeviceClock> worldClock;
+    Services::NetworkConditions network;
+    // `server device`: the device id from the next start on.
+    std::optional<std::string> nextDeviceId;
     std::unique_ptr<Engine::RecordingDevice> device;
     // Where the audio finds its clips (the content folder with its overlay); outlives the audio.
     std::unique_ptr<Engine::Content> soundContent;

@@ -9,6 +9,7 @@
 #include "framework/sound_manager.h"
 #include "puzzle/game_event_manager.h"
 #include "puzzle/game_manager.h"
+#include "rewards/playfab_manager.h"
 
 namespace Orbelle {
 namespace {
@@ -76,6 +77,7 @@ std::unique_ptr<Engine::GameObject> BuildManagers(SceneContext& context) {
         Sound(context, "music", Type::Music, true, 0.35f),
     };
     managers->CreateChild("EventSystem")->AddComponent<Engine::EventSystem>();
+    managers->CreateChild("PlayfabManager")->AddComponent<PlayfabManager>();
     return managers;
 }
 
