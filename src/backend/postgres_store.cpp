@@ -1,0 +1,722 @@
+// PostgresStore: a pool of libpq connections, the schema (made under an advisory lock), and each
+// operation as one transaction of prepared statements; account rows are the locks.
+#include "backend/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <charconv>
+#include <mutex>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Backend {
+namespace {
+
+// Tries of a transaction that failed on a serialization failure or deadlock.
+constexpr int kAttempts = 5;
+constexpr std::string_view kReferralSource = "referral";
+
+// The advisory lock makes concurrent first starts wait for each other: CREATE TABLE IF NOT EXISTS
+// alone can still collide in the catalogue.
+constexpr const char* kSchema = R"sql(
+SELECT pg_advisory_xact_lock(7308604897066265957);
+CREATE TABLE IF NOT EXISTS accounts (
+    play_fab_id TEXT PRIMARY KEY,
+    custom_id TEXT NOT NULL UNIQUE,
+    created_unix BIGINT NOT NULL,
+    data_version BIGINT NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS sessions (
+    ticket_hash TEXT PRIMARY KEY,
+    play_fab_id TEXT NOT NULL,
+    expires_unix BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS balances (
+    play_fab_id TEXT NOT NULL,
+    currency TEXT NOT NULL,
+    amount BIGINT NOT NULL CHECK (amount >= 0),
+    PRIMARY KEY (play_fab_id, currency));
+CREATE TABLE IF NOT EXISTS daily_totals (
+    play_fab_id TEXT NOT NULL,
+    currency TEXT NOT NULL,
+    source TEXT NOT NULL,
+    day TEXT NOT NULL,
+    total BIGINT NOT NULL,
+    PRIMARY KEY (play_fab_id, currency, source, day));
+CREATE TABLE IF NOT EXISTS user_data (
+    play_fab_id TEXT NOT NULL,
+    key TEXT NOT NULL,
+    value TEXT NOT NULL,
+    permission TEXT NOT NULL,
+    updated_unix BIGINT NOT NULL,
+    PRIMARY KEY (play_fab_id, key));
+CREATE TABLE IF NOT EXISTS title_data (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS news (
+    seq BIGSERIAL PRIMARY KEY,
+    news_id TEXT NOT NULL,
+    title TEXT NOT NULL,
+    body TEXT NOT NULL,
+    timestamp_unix BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS referrals (
+    caller_id TEXT PRIMARY KEY,
+    referrer_id TEXT NOT NULL,
+    currency TEXT NOT NULL,
+    amount BIGINT NOT NULL,
+    day TEXT NOT NULL,
+    created_unix BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS payouts (
+    id BIGSERIAL PRIMARY KEY,
+    play_fab_id TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    amount BIGINT NOT NULL,
+    unit TEXT NOT NULL,
+    to_address TEXT NOT NULL,
+    day TEXT NOT NULL,
+    created_unix BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS payouts_by_account ON payouts (play_fab_id, id);
+CREATE TABLE IF NOT EXISTS cashout_days (
+    play_fab_id TEXT NOT NULL,
+    day TEXT NOT NULL,
+    PRIMARY KEY (play_fab_id, day));
+)sql";
+
+// A failure reported by the server or libpq; the SQLSTATE tells whether a retry may succeed.
+struct PgError : StoreError {
+    PgError(const std::string& message, std::string state)
+        : StoreError(message), sqlState(std::move(state)) {}
+    bool Retryable() const { return sqlState == "40001" || sqlState == "40P01"; }
+    std::string sqlState;
+};
+
+class Result {
+  public:
+    explicit Result(PGresult* owned) : result(owned) {}
+    ~Result() { PQclear(result); }
+    Result(Result&& other) noexcept : result(std::exchange(other.result, nullptr)) {}
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    Result& operator=(Result&&) = delete;
+
+    PGresult* Get() const { return result; }
+    int Rows() const { return PQntuples(result); }
+    std::string Text(int row, int column) const {
+        return std::string(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    }
+    int64_t Int(int row, int column) const {
+        const char* text = PQgetvalue(result, row, column);
+        const char* end = text + PQgetlength(result, row, column);
+        int64_t value = 0;
+        auto [stop, error] = std::from_chars(text, end, value);
+        if (error != std::errc() || stop != end) {
+            throw StoreError("PostgreSQL: not an integer: \"" + std::string(text, end) + "\"");
+        }
+        return value;
+    }
+
+  private:
+    PGresult* result;
+};
+
+std::string Param(int64_t value) {
+    return std::to_string(value);
+}
+std::string Param(std::string_view value) {
+    // libpq takes text parameters as C strings: a NUL would silently cut the value short.
+    if (value.find('\0') != std::string_view::npos) {
+        throw StoreError("PostgreSQL: text with a NUL character cannot be stored");
+    }
+    return std::string(value);
+}
+
+// One connection, used by one thread at a time; each query text is prepared once on it.
+class Connection {
+  public:
+    static std::unique_ptr<Connection> Open(const std::string& connectionString) {
+        std::unique_ptr<Connection> connection(
+            new Connection(PQconnectdb(connectionString.c_str())));
+        if (PQstatus(connection->db) != CONNECTION_OK) {
+            throw StoreError("PostgreSQL: connecting: " + connection->LastError());
+        }
+        // The schema's "already exists, skipping" notices are not news.
+        PQsetNoticeProcessor(
+            connection->db, [](void*, const char*) {}, nullptr);
+        return connection;
+    }
+    ~Connection() { PQfinish(db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool Lost() const { return PQstatus(db) != CONNECTION_OK; }
+    // Usable by the next caller: connected and outside any transaction.
+    bool Reusable() const { return !Lost() && PQtransactionStatus(db) == PQTRANS_IDLE; }
+
+    // Runs constant SQL without parameters (it may hold several statements).
+    void Simple(const char* sql, std::string_view what) {
+        Result result(PQexec(db, sql));
+        Check(result, what);
+    }
+    void Rollback() { Result ignored(PQexec(db, "ROLLBACK")); }
+
+    // `sql` must outlive the connection (the queries are string literals).
+    template <class... Values>
+    Result Query(std::string_view sql, const Values&... values) {
+        std::vector<std::string> params{Param(values)...};
+        auto found = prepared.find(sql);
+        if (found == prepared.end()) {
+            std::string name = "q" + std::to_string(prepared.size());
+            Result made(PQprepare(db, name.c_str(), std::string(sql).c_str(), 0, nullptr));
+            Check(made, sql);
+            found = prepared.emplace(sql, std::move(name)).first;
+        }
+        std::vector<const char*> texts;
+        texts.reserve(params.size());
+        for (const std::string& param : params) {
+            texts.push_back(param.c_str());
+        }
+        Result result(PQexecPrepared(db, found->second.c_str(), static_cast<int>(texts.size()),
+                                     texts.data(), nullptr, nullptr, 0));
+        Check(result, sql);
+        return result;
+    }
+
+  private:
+    explicit Connection(PGconn* opened) : db(opened) {}
+    std::string LastError(const PGresult* result = nullptr) const {
+        std::string message = result ? PQresultErrorMessage(result)
+                              : db   ? PQerrorMessage(db)
+                                     : "out of memory";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+            message.pop_back();
+        }
+        // One line, for the server's log.
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        return message;
+    }
+    void Check(const Result& result, std::string_view what) const {
+        ExecStatusType status = PQresultStatus(result.Get());
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            return;
+        }
+        const char* state =
+            result.Get() ? PQresultErrorField(result.Get(), PG_DIAG_SQLSTATE) : nullptr;
+        constexpr size_t kShownSql = 60;
+        throw PgError("PostgreSQL: " + std::string(what.substr(0, kShownSql)) + ": " +
+                          LastError(result.Get()),
+                      state ? state : "");
+    }
+
+    PGconn* db;
+    std::unordered_map<std::string_view, std::string> prepared;
+};
+
+// The first column of the first row; none without a row.
+template <class... Values>
+std::optional<int64_t> SingleInt(Connection& connection, std::string_view sql,
+                                 const Values&... values) {
+    Result result = connection.Query(sql, values...);
+    if (result.Rows() == 0) {
+        return std::nullopt;
+    }
+    return result.Int(0, 0);
+}
+
+std::optional<Account> AccountWhere(Connection& connection, std::string_view sql,
+                                    const std::string& value) {
+    Result result = connection.Query(sql, value);
+    if (result.Rows() == 0) {
+        return std::nullopt;
+    }
+    return Account{result.Text(0, 0), result.Text(0, 1), result.Int(0, 2)};
+}
+
+constexpr std::string_view kAccountById =
+    "SELECT play_fab_id, custom_id, created_unix FROM accounts WHERE play_fab_id = $1";
+constexpr std::string_view kAccountByCustomId =
+    "SELECT play_fab_id, custom_id, created_unix FROM accounts WHERE custom_id = $1";
+
+// Every change to an account's balances, totals and cash-outs happens under this row lock, so
+// the checks before them hold until commit, on every server. None: no such account.
+std::optional<int64_t> LockAccount(Connection& connection, const std::string& playFabId) {
+    return SingleInt(connection,
+                     "SELECT created_unix FROM accounts WHERE play_fab_id = $1 FOR UPDATE",
+                     playFabId);
+}
+
+int64_t Balance(Connection& connection, const std::string& playFabId, const std::string& currency) {
+    return SingleInt(connection,
+                     "SELECT amount FROM balances WHERE play_fab_id = $1 AND currency = $2",
+                     playFabId, currency)
+        .value_or(0);
+}
+
+void SetBalance(Connection& connection, const std::string& playFabId, const std::string& currency,
+                int64_t amount) {
+    connection.Query(
+        "INSERT INTO balances (play_fab_id, currency, amount) VALUES ($1, $2, $3) "
+        "ON CONFLICT (play_fab_id, currency) DO UPDATE SET amount = EXCLUDED.amount",
+        playFabId, currency, amount);
+}
+
+int64_t DailyTotal(Connection& connection, const std::string& playFabId,
+                   const std::string& currency, std::string_view source, const std::string& day) {
+    return SingleInt(connection,
+                     "SELECT total FROM daily_totals WHERE play_fab_id = $1 AND currency = $2 "
+                     "AND source = $3 AND day = $4",
+                     playFabId, currency, source, day)
+        .value_or(0);
+}
+
+void SetDailyTotal(Connection& connection, const std::string& playFabId,
+                   const std::string& currency, std::string_view source, const std::string& day,
+                   int64_t total) {
+    connection.Query(
+        "INSERT INTO daily_totals (play_fab_id, currency, source, day, total) "
+        "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (play_fab_id, currency, source, day) "
+        "DO UPDATE SET total = EXCLUDED.total",
+        playFabId, currency, source, day, total);
+}
+
+// The sum of two non-negative amounts; none when it would pass INT64_MAX.
+std::optional<int64_t> Sum(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return std::nullopt;
+    }
+    return sum;
+}
+
+// Adds to the balance of a locked account; past INT64_MAX is an error, not a refusal.
+void AddToBalance(Connection& connection, const std::string& playFabId, const std::string& currency,
+                  int64_t amount) {
+    auto raised = Sum(Balance(connection, playFabId, currency), amount);
+    if (!raised) {
+        throw StoreError("a credit of " + std::to_string(amount) + " " + currency +
+                         " would overflow the balance");
+    }
+    SetBalance(connection, playFabId, currency, *raised);
+}
+
+void RequireNotNegative(int64_t amount, std::string_view what) {
+    if (amount < 0) {
+        throw StoreError("negative " + std::string(what) + ": " + std::to_string(amount));
+    }
+}
+
+}  // namespace
+
+class PostgresStore::Pool {
+  public:
+    explicit Pool(std::string connection) : connectionString(std::move(connection)) {}
+
+    // Runs `body` between BEGIN and COMMIT, again on a serialization failure or deadlock.
+    template <class Body>
+    auto Transaction(Body&& body) {
+        return Run(true, body);
+    }
+    // Runs a body of exactly one statement, which is a transaction of its own; it must be safe to
+    // repeat (a read or an idempotent upsert), since a stale pooled connection means a retry.
+    template <class Body>
+    auto Single(Body&& body) {
+        return Run(false, body);
+    }
+
+  private:
+    template <class Body>
+    auto Run(bool explicitTransaction, Body& body) {
+        for (int attempt = 1;; ++attempt) {
+            std::unique_ptr<Connection> connection = Take();
+            // A pooled connection the server has closed fails at its first use, before anything
+            // ran; a transaction that failed after BEGIN may have committed and is not repeated.
+            bool repeatableOnLoss = true;
+            try {
+                if (explicitTransaction) {
+                    connection->Simple("BEGIN", "starting a transaction");
+                    repeatableOnLoss = false;
+                }
+                if constexpr (std::is_void_v<std::invoke_result_t<Body&, Connection&>>) {
+                    body(*connection);
+                    Finish(std::move(connection), explicitTransaction);
+                    return;
+                } else {
+                    auto result = body(*connection);
+                    Finish(std::move(connection), explicitTransaction);
+                    return result;
+                }
+            } catch (const PgError& error) {
+                bool lost = connection && connection->Lost();
+                Release(std::move(connection));
+                if (lost) {
+                    // The server went away: the other idle connections are as stale as this one.
+                    std::lock_guard<std::mutex> lock(idleMutex);
+                    idle.clear();
+                }
+                bool again = error.Retryable() || (lost && repeatableOnLoss);
+                if (!again || attempt == kAttempts) {
+                    throw;
+                }
+            } catch (...) {
+                Release(std::move(connection));
+                throw;
+            }
+        }
+    }
+    void Finish(std::unique_ptr<Connection> connection, bool explicitTransaction) {
+        if (explicitTransaction) {
+            connection->Simple("COMMIT", "committing");
+        }
+        Release(std::move(connection));
+    }
+    // Rolls back what is left open and keeps the connection when it can still serve.
+    void Release(std::unique_ptr<Connection> connection) {
+        if (!connection) {
+            return;
+        }
+        if (!connection->Lost() && !connection->Reusable()) {
+            connection->Rollback();
+        }
+        if (connection->Reusable()) {
+            std::lock_guard<std::mutex> lock(idleMutex);
+            idle.push_back(std::move(connection));
+        }
+    }
+    std::unique_ptr<Connection> Take() {
+        {
+            std::lock_guard<std::mutex> lock(idleMutex);
+            while (!idle.empty()) {
+                std::unique_ptr<Connection> connection = std::move(idle.back());
+                idle.pop_back();
+                if (connection->Reusable()) {
+                    return connection;
+                }
+            }
+        }
+        return Connection::Open(connectionString);
+    }
+
+    std::string connectionString;
+    std::mutex idleMutex;
+    std::vector<std::unique_ptr<Connection>> idle;
+};
+
+PostgresStore::PostgresStore(const std::string& connectionString)
+    : pool(std::make_unique<Pool>(connectionString)) {
+    pool->Transaction(
+        [](Connection& connection) { connection.Simple(kSchema, "creating tables"); });
+}
+
+PostgresStore::~PostgresStore() = default;
+
+LoginRecord PostgresStore::FindOrCreateAccount(const std::string& customId,
+                                               const std::string& newPlayFabId, int64_t nowUnix) {
+    if (auto found = AccountByCustomId(customId)) {
+        return {*found, false};
+    }
+    return pool->Transaction([&](Connection& connection) {
+        Result made = connection.Query(
+            "INSERT INTO accounts (play_fab_id, custom_id, created_unix) VALUES ($1, $2, $3) "
+            "ON CONFLICT DO NOTHING RETURNING play_fab_id",
+            newPlayFabId, customId, nowUnix);
+        if (made.Rows() == 1) {
+            return LoginRecord{{newPlayFabId, customId, nowUnix}, true};
+        }
+        // Another server made it meanwhile; this statement's snapshot sees its commit.
+        if (auto found = AccountWhere(connection, kAccountByCustomId, customId)) {
+            return LoginRecord{*found, false};
+        }
+        throw StoreError("PostgreSQL: the new account id is already taken");
+    });
+}
+
+std::optional<Account> PostgresStore::AccountById(const std::string& playFabId) {
+    return pool->Single(
+        [&](Connection& connection) { return AccountWhere(connection, kAccountById, playFabId); });
+}
+
+std::optional<Account> PostgresStore::AccountByCustomId(const std::string& customId) {
+    return pool->Single([&](Connection& connection) {
+        return AccountWhere(connection, kAccountByCustomId, customId);
+    });
+}
+
+void PostgresStore::AddSession(const std::string& ticketHash, const std::string& playFabId,
+                               int64_t expiresUnix) {
+    pool->Single([&](Connection& connection) {
+        connection.Query(
+            "INSERT INTO sessions (ticket_hash, play_fab_id, expires_unix) VALUES ($1, $2, $3) "
+            "ON CONFLICT (ticket_hash) DO UPDATE SET play_fab_id = EXCLUDED.play_fab_id, "
+            "expires_unix = EXCLUDED.expires_unix",
+            ticketHash, playFabId, expiresUnix);
+    });
+}
+
+std::optional<std::string> PostgresStore::SessionAccount(const std::string& ticketHash,
+                                                         int64_t nowUnix) {
+    return pool->Single([&](Connection& connection) -> std::optional<std::string> {
+        Result result = connection.Query(
+            "SELECT play_fab_id FROM sessions WHERE ticket_hash = $1 AND expires_unix > $2",
+            ticketHash, nowUnix);
+        if (result.Rows() == 0) {
+            return std::nullopt;
+        }
+        return result.Text(0, 0);
+    });
+}
+
+std::map<std::string, int64_t> PostgresStore::Balances(const std::string& playFabId) {
+    return pool->Single([&](Connection& connection) {
+        Result result = connection.Query(
+            "SELECT currency, amount FROM balances WHERE play_fab_id = $1", playFabId);
+        std::map<std::string, int64_t> balances;
+        for (int row = 0; row < result.Rows(); ++row) {
+            balances[result.Text(row, 0)] = result.Int(row, 1);
+        }
+        return balances;
+    });
+}
+
+CreditOutcome PostgresStore::Credit(const CreditRequest& request) {
+    RequireNotNegative(request.amount, "credit");
+    return pool->Transaction([&](Connection& connection) {
+        if (!LockAccount(connection, request.playFabId)) {
+            return CreditOutcome::NoAccount;
+        }
+        auto total = Sum(DailyTotal(connection, request.playFabId, request.currency, request.source,
+                                    request.day),
+                         request.amount);
+        if (!total || *total > request.dailyBudget) {
+            return CreditOutcome::OverDailyBudget;
+        }
+        AddToBalance(connection, request.playFabId, request.currency, request.amount);
+        SetDailyTotal(connection, request.playFabId, request.currency, request.source, request.day,
+                      *total);
+        return CreditOutcome::Credited;
+    });
+}
+
+bool PostgresStore::Grant(const std::string& playFabId, const std::string& currency,
+                          int64_t amount) {
+    RequireNotNegative(amount, "grant");
+    return pool->Transaction([&](Connection& connection) {
+        if (!LockAccount(connection, playFabId)) {
+            return false;
+        }
+        AddToBalance(connection, playFabId, currency, amount);
+        return true;
+    });
+}
+
+ReferralOutcome PostgresStore::Refer(const ReferralRequest& request) {
+    RequireNotNegative(request.amount, "referral amount");
+    if (request.callerId == request.referrerId) {
+        return ReferralOutcome::SelfReferral;
+    }
+    return pool->Transaction([&](Connection& connection) {
+        // Both rows, always in the same order, so that crossing referrals cannot deadlock.
+        const std::string& first = std::min(request.callerId, request.referrerId);
+        const std::string& second = std::max(request.callerId, request.referrerId);
+        auto firstCreated = LockAccount(connection, first);
+        auto secondCreated = LockAccount(connection, second);
+        bool callerFirst = first == request.callerId;
+        auto callerCreated = callerFirst ? firstCreated : secondCreated;
+        auto referrerCreated = callerFirst ? secondCreated : firstCreated;
+        if (!referrerCreated) {
+            return ReferralOutcome::ReferrerMissing;
+        }
+        // A caller without an account cannot be young enough.
+        if (!callerCreated || *callerCreated < request.callerCreatedNotBeforeUnix) {
+            return ReferralOutcome::CallerTooOld;
+        }
+        if (SingleInt(connection, "SELECT 1 FROM referrals WHERE caller_id = $1",
+                      request.callerId)) {
+            return ReferralOutcome::AlreadyReferred;
+        }
+        auto total = Sum(DailyTotal(connection, request.referrerId, request.currency,
+                                    kReferralSource, request.day),
+                         request.amount);
+        if (!total || *total > request.referrerDailyCap) {
+            return ReferralOutcome::ReferrerCapReached;
+        }
+        connection.Query(
+            "INSERT INTO referrals (caller_id, referrer_id, currency, amount, day, created_unix) "
+            "VALUES ($1, $2, $3, $4, $5, $6)",
+            request.callerId, request.referrerId, request.currency, request.amount, request.day,
+            request.nowUnix);
+        AddToBalance(connection, request.referrerId, request.currency, request.amount);
+        SetDailyTotal(connection, request.referrerId, request.currency, kReferralSource,
+                      request.day, *total);
+        return ReferralOutcome::Credited;
+    });
+}
+
+CashOutResult PostgresStore::CashOut(const CashOutRequest& request) {
+    if (request.unit <= 0) {
+        throw StoreError("cash-out unit must be positive: " + std::to_string(request.unit));
+    }
+    return pool->Transaction([&](Connection& connection) {
+        CashOutResult result;
+        if (!LockAccount(connection, request.playFabId)) {
+            return result;
+        }
+        result.balanceBefore = Balance(connection, request.playFabId, request.currency);
+        if (SingleInt(connection, "SELECT 1 FROM cashout_days WHERE play_fab_id = $1 AND day = $2",
+                      request.playFabId, request.day)) {
+            result.outcome = CashOutResult::Outcome::AlreadyToday;
+            return result;
+        }
+        if (result.balanceBefore < request.unit) {
+            result.outcome = CashOutResult::Outcome::TooLittle;
+            return result;
+        }
+        result.satoshi = result.balanceBefore / request.unit;
+        result.debited = result.satoshi * request.unit;
+        SetBalance(connection, request.playFabId, request.currency,
+                   result.balanceBefore - result.debited);
+        connection.Query(
+            "INSERT INTO payouts (play_fab_id, kind, amount, unit, to_address, day, created_unix) "
+            "VALUES ($1, 'cashout', $2, 'sat', $3, $4, $5)",
+            request.playFabId, result.satoshi, request.email, request.day, request.nowUnix);
+        connection.Query("INSERT INTO cashout_days (play_fab_id, day) VALUES ($1, $2)",
+                         request.playFabId, request.day);
+        result.outcome = CashOutResult::Outcome::Booked;
+        return result;
+    });
+}
+
+std::map<std::string, UserDataEntry> PostgresStore::UserData(const std::string& playFabId) {
+    return pool->Single([&](Connection& connection) {
+        Result result = connection.Query(
+            "SELECT key, value, updated_unix, permission FROM user_data WHERE play_fab_id = $1",
+            playFabId);
+        std::map<std::string, UserDataEntry> entries;
+        for (int row = 0; row < result.Rows(); ++row) {
+            entries[result.Text(row, 0)] =
+                UserDataEntry{result.Text(row, 1), result.Int(row, 2), result.Text(row, 3)};
+        }
+        return entries;
+    });
+}
+
+uint32_t PostgresStore::UserDataVersion(const std::string& playFabId) {
+    return pool->Single([&](Connection& connection) {
+        return static_cast<uint32_t>(
+            SingleInt(connection, "SELECT data_version FROM accounts WHERE play_fab_id = $1",
+                      playFabId)
+                .value_or(0));
+    });
+}
+
+uint32_t PostgresStore::UpdateUserData(
+    const std::string& playFabId, const std::map<std::string, std::optional<std::string>>& changes,
+    const std::string& permission, int64_t nowUnix) {
+    return pool->Transaction([&](Connection& connection) {
+        auto version = SingleInt(connection,
+                                 "UPDATE accounts SET data_version = data_version + 1 "
+                                 "WHERE play_fab_id = $1 RETURNING data_version",
+                                 playFabId);
+        if (!version) {
+            throw StoreError("user data for an account that does not exist");
+        }
+        for (const auto& [key, value] : changes) {
+            if (value) {
+                connection.Query(
+                    "INSERT INTO user_data (play_fab_id, key, value, permission, updated_unix) "
+                    "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (play_fab_id, key) DO UPDATE SET "
+                    "value = EXCLUDED.value, permission = EXCLUDED.permission, "
+                    "updated_unix = EXCLUDED.updated_unix",
+                    playFabId, key, *value, permission, nowUnix);
+            } else {
+                connection.Query("DELETE FROM user_data WHERE play_fab_id = $1 AND key = $2",
+                                 playFabId, key);
+            }
+        }
+        return static_cast<uint32_t>(*version);
+    });
+}
+
+std::map<std::string, std::string> PostgresStore::TitleData() {
+    return pool->Single([&](Connection& connection) {
+        Result result = connection.Query("SELECT key, value FROM title_data");
+        std::map<std::string, std::string> data;
+        for (int row = 0; row < result.Rows(); ++row) {
+            data[result.Text(row, 0)] = result.Text(row, 1);
+        }
+        return data;
+    });
+}
+
+void PostgresStore::SetTitleData(const std::string& key, const std::string& value) {
+    pool->Single([&](Connection& connection) {
+        connection.Query(
+            "INSERT INTO title_data (key, value) VALUES ($1, $2) "
+            "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
+            key, value);
+    });
+}
+
+void PostgresStore::AddMissingTitleData(const std::map<std::string, std::string>& defaults) {
+    pool->Transaction([&](Connection& connection) {
+        for (const auto& [key, value] : defaults) {
+            connection.Query(
+                "INSERT INTO title_data (key, value) VALUES ($1, $2) ON CONFLICT (key) DO NOTHING",
+                key, value);
+        }
+    });
+}
+
+void PostgresStore::AddNews(const NewsItem& item) {
+    // A transaction rather than Single: adding twice would show the item twice.
+    pool->Transaction([&](Connection& connection) {
+        connection.Query(
+            "INSERT INTO news (news_id, title, body, timestamp_unix) VALUES ($1, $2, $3, $4)",
+            item.newsId, item.title, item.body, item.timestampUnix);
+    });
+}
+
+std::vector<NewsItem> PostgresStore::LatestNews(int count) {
+    if (count <= 0) {
+        return {};
+    }
+    return pool->Single([&](Connection& connection) {
+        Result result = connection.Query(
+            "SELECT news_id, title, body, timestamp_unix FROM news ORDER BY seq DESC LIMIT $1",
+            count);
+        std::vector<NewsItem> items;
+        for (int row = 0; row < result.Rows(); ++row) {
+            items.push_back({result.Text(row, 0), result.Text(row, 1), result.Text(row, 2),
+                             result.Int(row, 3)});
+        }
+        return items;
+    });
+}
+
+size_t PostgresStore::NewsCount() {
+    return pool->Single([&](Connection& connection) {
+        return static_cast<size_t>(SingleInt(connection, "SELECT COUNT(*) FROM news").value_or(0));
+    });
+}
+
+std::vector<Payout> PostgresStore::Payouts(const std::optional<std::string>& playFabId) {
+    return pool->Single([&](Connection& connection) {
+        Result result = playFabId
+                            ? connection.Query(
+                                  "SELECT id, play_fab_id, kind, amount, unit, to_address, day, "
+                                  "created_unix FROM payouts WHERE play_fab_id = $1 ORDER BY id",
+                                  *playFabId)
+                            : connection.Query(
+                                  "SELECT id, play_fab_id, kind, amount, unit, to_address, day, "
+                                  "created_unix FROM payouts ORDER BY id");
+        std::vector<Payout> payouts;
+        for (int row = 0; row < result.Rows(); ++row) {
+            payouts.push_back({result.Int(row, 0), result.Text(row, 1), result.Text(row, 2),
+                               result.Int(row, 3), result.Text(row, 4), result.Text(row, 5),
+                               result.Text(row, 6), result.Int(row, 7)});
+        }
+        return payouts;
+    });
+}
+
+}  // namespace Backend

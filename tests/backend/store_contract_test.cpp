@@ -1,0 +1,502 @@
+// The contract every Store keeps, run against SQLite (a file in a fresh folder) and PostgreSQL (a
+// throwaway server, one fresh database per test).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <fstream>
+#include <functional>
+#include <latch>
+#include <thread>
+#include <tuple>
+
+#include "backend/postgres_store.h"
+#include "backend/sqlite_store.h"
+#include "backend/store.h"
+#include "backend/throwaway_postgres.h"
+#include "platform/headless/temporary_folder.h"
+
+namespace Backend {
+namespace {
+
+using BackendTest::ThrowawayPostgres;
+
+enum class Kind { Sqlite, Postgres };
+
+constexpr int64_t kMax = INT64_MAX;
+
+class StoreContractTest : public ::testing::TestWithParam<Kind> {
+  protected:
+    static void TearDownTestSuite() { postgres.reset(); }
+
+    void SetUp() override {
+        if (GetParam() == Kind::Postgres) {
+            StartPostgresOnce();
+            if (!postgres) {
+                if (postgresMissing) {
+                    GTEST_SKIP() << postgresProblem;
+                }
+                FAIL() << postgresProblem;
+            }
+        }
+        location = FreshLocation();
+        store = OpenStore(location);
+    }
+    void TearDown() override {
+        store.reset();
+        for (const std::string& database : databases) {
+            postgres->DropDatabase(database);
+        }
+    }
+
+    // A new, empty database: a file for SQLite, a database on the throwaway server otherwise.
+    std::string FreshLocation() {
+        if (GetParam() == Kind::Sqlite) {
+            return (folder.Path() / ("store" + std::to_string(databases.size() + files++) + ".db"))
+                .string();
+        }
+        databases.push_back(postgres->NewDatabase());
+        return postgres->ConnectionString(databases.back());
+    }
+    std::string NewAccount(const std::string& playFabId, int64_t createdUnix = 0) {
+        return store->FindOrCreateAccount("custom-" + playFabId, playFabId, createdUnix)
+            .account.playFabId;
+    }
+    int64_t BalanceOf(const std::string& playFabId, const std::string& currency = "LC") {
+        auto balances = store->Balances(playFabId);
+        auto found = balances.find(currency);
+        return found == balances.end() ? 0 : found->second;
+    }
+
+    std::string location;
+    std::unique_ptr<Store> store;
+
+  private:
+    static void StartPostgresOnce() {
+        if (postgres || !postgresProblem.empty()) {
+            return;
+        }
+        auto binaries = ThrowawayPostgres::FindBinaries();
+        if (!binaries) {
+            postgresMissing = true;
+            postgresProblem = "PostgreSQL is not installed: run scripts/setup.sh";
+            return;
+        }
+        try {
+            postgres = std::make_unique<ThrowawayPostgres>(*binaries);
+        } catch (const std::exception& error) {
+            postgresProblem = error.what();
+        }
+    }
+
+    static inline std::unique_ptr<ThrowawayPostgres> postgres;
+    static inline std::string postgresProblem;
+    static inline bool postgresMissing = false;
+    Engine::TemporaryFolder folder;
+    std::vector<std::string> databases;
+    int files = 0;
+};
+
+TEST_P(StoreContractTest, LoginCreatesTheAccountOnceAndFindsItAgain) {
+    // Quotes and a comment marker in the id: values travel as parameters, never as SQL.
+    const std::string customId = "it's \"quoted\"; --";
+    LoginRecord first = store->FindOrCreateAccount(customId, "A1", 100);
+    EXPECT_TRUE(first.newlyCreated);
+    EXPECT_EQ(first.account.playFabId, "A1");
+    EXPECT_EQ(first.account.customId, customId);
+    EXPECT_EQ(first.account.createdUnix, 100);
+
+    LoginRecord again = store->FindOrCreateAccount(customId, "A2", 200);
+    EXPECT_FALSE(again.newlyCreated);
+    EXPECT_EQ(again.account.playFabId, "A1");
+    EXPECT_EQ(again.account.createdUnix, 100);
+
+    ASSERT_TRUE(store->AccountById("A1"));
+    EXPECT_EQ(store->AccountById("A1")->customId, customId);
+    ASSERT_TRUE(store->AccountByCustomId(customId));
+    EXPECT_EQ(store->AccountByCustomId(customId)->playFabId, "A1");
+    EXPECT_FALSE(store->AccountById("A2"));
+    EXPECT_FALSE(store->AccountByCustomId("someone else"));
+}
+
+TEST_P(StoreContractTest, RacingFirstLoginsMakeOneAccount) {
+    auto other = OpenStore(location);
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<LoginRecord> records(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            Store& server = i % 2 ? *other : *store;
+            start.arrive_and_wait();
+            records[i] = server.FindOrCreateAccount("device", "P" + std::to_string(i), 5);
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    int created = 0;
+    for (const LoginRecord& record : records) {
+        created += record.newlyCreated;
+        EXPECT_EQ(record.account.playFabId, store->AccountByCustomId("device")->playFabId);
+    }
+    EXPECT_EQ(created, 1);
+}
+
+TEST_P(StoreContractTest, SessionsLastUntilTheirExpiry) {
+    std::string account = NewAccount("A");
+    store->AddSession("hash-1", account, 1000);
+    EXPECT_EQ(store->SessionAccount("hash-1", 999), account);
+    EXPECT_EQ(store->SessionAccount("hash-1", 1000), std::nullopt);
+    EXPECT_EQ(store->SessionAccount("hash-2", 0), std::nullopt);
+}
+
+TEST_P(StoreContractTest, CreditsCountAgainstTheBudgetOfTheirCurrencySourceAndDay) {
+    std::string account = NewAccount("A");
+    struct Step {
+        const char* currency;
+        const char* source;
+        const char* day;
+        int64_t amount;
+        CreditOutcome expected;
+        int64_t balanceAfter;
+    };
+    constexpr int64_t kBudget = 100;
+    const Step steps[] = {
+        {"LC", "level", "d1", 60, CreditOutcome::Credited, 60},
+        {"LC", "level", "d1", 50, CreditOutcome::OverDailyBudget, 60},
+        // The refused 50 did not count.
+        {"LC", "level", "d1", 40, CreditOutcome::Credited, 100},
+        {"LC", "level", "d1", 1, CreditOutcome::OverDailyBudget, 100},
+        {"LC", "wheel", "d1", 100, CreditOutcome::Credited, 200},
+        {"LC", "level", "d2", 100, CreditOutcome::Credited, 300},
+        {"PT", "level", "d1", 100, CreditOutcome::Credited, 100},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.currency) + " " + step.source + " " + step.day + " " +
+                     std::to_string(step.amount));
+        EXPECT_EQ(
+            store->Credit({account, step.currency, step.amount, step.source, step.day, kBudget}),
+            step.expected);
+        EXPECT_EQ(BalanceOf(account, step.currency), step.balanceAfter);
+    }
+    EXPECT_EQ(store->Credit({"nobody", "LC", 1, "level", "d1", kBudget}), CreditOutcome::NoAccount);
+    EXPECT_TRUE(store->Balances("nobody").empty());
+}
+
+TEST_P(StoreContractTest, GrantsNeedAnAccountButNoBudget) {
+    std::string account = NewAccount("A");
+    EXPECT_TRUE(store->Grant(account, "LC", 500));
+    EXPECT_EQ(store->Credit({account, "LC", 100, "level", "d1", 100}), CreditOutcome::Credited);
+    EXPECT_EQ(BalanceOf(account), 600);
+    EXPECT_FALSE(store->Grant("nobody", "LC", 500));
+    EXPECT_TRUE(store->Balances("nobody").empty());
+}
+
+TEST_P(StoreContractTest, NegativeAndOverflowingAmountsAreErrorsThatChangeNothing) {
+    std::string full = NewAccount("Full");
+    std::string empty = NewAccount("Empty");
+    ASSERT_TRUE(store->Grant(full, "LC", kMax));
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"grant past the maximum", [&] { store->Grant(full, "LC", 1); }},
+        {"credit past the maximum",
+         [&] {
+             store->Credit({full, "LC", 1, "level", "d1", 10});
+         }},
+        {"referral past the maximum",
+         [&] {
+             store->Refer({empty, full, 1, "LC", "d1", 0, 0, 10});
+         }},
+        {"negative grant", [&] { store->Grant(empty, "LC", -5); }},
+        {"negative credit",
+         [&] {
+             store->Credit({empty, "LC", -5, "level", "d1", 10});
+         }},
+        {"cash-out unit of zero",
+         [&] {
+             store->CashOut({empty, "e@x", "LC", 0, "d1", 0});
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(call(), StoreError);
+    }
+    EXPECT_EQ(BalanceOf(full), kMax);
+    EXPECT_EQ(BalanceOf(empty), 0);
+    // The failed referral was rolled back with everything else.
+    EXPECT_EQ(store->Refer({empty, NewAccount("B"), 1, "LC", "d1", 0, 0, 10}),
+              ReferralOutcome::Credited);
+
+    // A daily total that would pass the maximum is simply over the budget.
+    std::string big = NewAccount("Big");
+    EXPECT_EQ(store->Credit({big, "PT", kMax, "level", "d1", kMax}), CreditOutcome::Credited);
+    EXPECT_EQ(store->Credit({big, "PT", 1, "level", "d1", kMax}), CreditOutcome::OverDailyBudget);
+}
+
+TEST_P(StoreContractTest, ReferralsAreCheckedInOrderAndPayTheReferrerOnce) {
+    constexpr int64_t kNow = 10000;
+    constexpr int64_t kYoungFrom = 5000;
+    constexpr int64_t kAmount = 10;
+    constexpr int64_t kCap = 10;
+    std::string referrer = NewAccount("R", 0);
+    std::string busyReferrer = NewAccount("Busy", 0);
+    std::string young = NewAccount("Young", kYoungFrom);
+    std::string old = NewAccount("Old", kYoungFrom - 1);
+    std::string other = NewAccount("Other", kYoungFrom + 1);
+    std::string third = NewAccount("Third", kYoungFrom + 1);
+    struct Case {
+        std::string caller;
+        std::string referrer;
+        const char* day;
+        ReferralOutcome expected;
+    };
+    const Case cases[] = {
+        {other, busyReferrer, "d1", ReferralOutcome::Credited},
+        {young, young, "d1", ReferralOutcome::SelfReferral},
+        {old, old, "d1", ReferralOutcome::SelfReferral},
+        {old, "nobody", "d1", ReferralOutcome::ReferrerMissing},
+        {old, referrer, "d1", ReferralOutcome::CallerTooOld},
+        {other, referrer, "d1", ReferralOutcome::AlreadyReferred},
+        {young, busyReferrer, "d1", ReferralOutcome::ReferrerCapReached},
+        {young, referrer, "d1", ReferralOutcome::Credited},
+        {young, referrer, "d1", ReferralOutcome::AlreadyReferred},
+        {third, busyReferrer, "d2", ReferralOutcome::Credited},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller + " referred by " + c.referrer + " on " + c.day);
+        EXPECT_EQ(
+            store->Refer({c.caller, c.referrer, kAmount, "LC", c.day, kNow, kYoungFrom, kCap}),
+            c.expected);
+    }
+    EXPECT_EQ(BalanceOf(referrer), kAmount);
+    EXPECT_EQ(BalanceOf(busyReferrer), 2 * kAmount);
+    for (const std::string& caller : {young, old, other, third}) {
+        EXPECT_EQ(BalanceOf(caller), 0) << caller;
+    }
+    // Referral pay counts under the referrer's "referral" source.
+    EXPECT_EQ(store->Credit({referrer, "LC", 1, "referral", "d1", kCap}),
+              CreditOutcome::OverDailyBudget);
+    EXPECT_EQ(store->Credit({referrer, "LC", 1, "level", "d1", kCap}), CreditOutcome::Credited);
+}
+
+TEST_P(StoreContractTest, CashOutDebitsWholeUnitsOncePerDay) {
+    constexpr int64_t kNow = 777;
+    std::string account = NewAccount("A");
+    ASSERT_TRUE(store->Grant(account, "LC", 1734));
+    using Outcome = CashOutResult::Outcome;
+    struct Step {
+        std::string account;
+        const char* day;
+        Outcome expected;
+        int64_t debited;
+        int64_t satoshi;
+        int64_t balanceBefore;
+    };
+    const Step steps[] = {
+        {account, "d1", Outcome::Booked, 1500, 3, 1734},
+        // Already cashed out today is reported before too little.
+        {account, "d1", Outcome::AlreadyToday, 0, 0, 234},
+        {account, "d2", Outcome::TooLittle, 0, 0, 234},
+        {"nobody", "d1", Outcome::NoAccount, 0, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.account + " " + step.day);
+        CashOutResult result =
+            store->CashOut({step.account, "a@b.example", "LC", 500, step.day, kNow});
+        EXPECT_EQ(result.outcome, step.expected);
+        EXPECT_EQ(result.debited, step.debited);
+        EXPECT_EQ(result.satoshi, step.satoshi);
+        EXPECT_EQ(result.balanceBefore, step.balanceBefore);
+    }
+    EXPECT_EQ(BalanceOf(account), 234);
+    std::vector<Payout> payouts = store->Payouts(account);
+    ASSERT_EQ(payouts.size(), 1u);
+    EXPECT_EQ(payouts[0].playFabId, account);
+    EXPECT_EQ(payouts[0].kind, "cashout");
+    EXPECT_EQ(payouts[0].amount, 3);
+    EXPECT_EQ(payouts[0].unit, "sat");
+    EXPECT_EQ(payouts[0].to, "a@b.example");
+    EXPECT_EQ(payouts[0].day, "d1");
+    EXPECT_EQ(payouts[0].createdUnix, kNow);
+}
+
+TEST_P(StoreContractTest, PayoutsListOldestFirstAndFilterByAccount) {
+    for (const char* id : {"A", "B"}) {
+        std::string account = NewAccount(id);
+        ASSERT_TRUE(store->Grant(account, "LC", 500));
+        ASSERT_EQ(store->CashOut({account, "e@x", "LC", 500, "d1", 1}).outcome,
+                  CashOutResult::Outcome::Booked);
+    }
+    std::vector<Payout> all = store->Payouts(std::nullopt);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].playFabId, "A");
+    EXPECT_EQ(all[1].playFabId, "B");
+    EXPECT_LT(all[0].id, all[1].id);
+    std::vector<Payout> onlyB = store->Payouts("B");
+    ASSERT_EQ(onlyB.size(), 1u);
+    EXPECT_EQ(onlyB[0].id, all[1].id);
+    EXPECT_TRUE(store->Payouts("nobody").empty());
+}
+
+// The threads alternate between two stores on one database, as two servers would.
+TEST_P(StoreContractTest, RacingCashOutsBookExactlyOne) {
+    std::string account = NewAccount("A");
+    ASSERT_TRUE(store->Grant(account, "LC", 1000));
+    auto other = OpenStore(location);
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<CashOutResult> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            Store& server = i % 2 ? *other : *store;
+            start.arrive_and_wait();
+            results[i] = server.CashOut({account, "e@x", "LC", 500, "d1", 1});
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    int booked = 0;
+    for (const CashOutResult& result : results) {
+        booked += result.outcome == CashOutResult::Outcome::Booked;
+        EXPECT_NE(result.outcome, CashOutResult::Outcome::TooLittle);
+    }
+    EXPECT_EQ(booked, 1);
+    EXPECT_EQ(BalanceOf(account), 0);
+    EXPECT_EQ(store->Payouts(account).size(), 1u);
+}
+
+TEST_P(StoreContractTest, RacingCreditsAddUpExactlyAndStopAtTheBudget) {
+    std::string account = NewAccount("A");
+    auto other = OpenStore(location);
+    constexpr int kThreads = 16;
+    constexpr int kCreditsEach = 100;
+    constexpr int64_t kBudget = kThreads * kCreditsEach - 100;
+    std::latch start(kThreads);
+    std::atomic<int> credited = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            Store& server = i % 2 ? *other : *store;
+            start.arrive_and_wait();
+            for (int n = 0; n < kCreditsEach; ++n) {
+                credited += server.Credit({account, "LC", 1, "level", "d1", kBudget}) ==
+                            CreditOutcome::Credited;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(credited, kBudget);
+    EXPECT_EQ(BalanceOf(account), kBudget);
+}
+
+auto Fields(const std::map<std::string, UserDataEntry>& data) {
+    std::map<std::string, std::tuple<std::string, int64_t, std::string>> fields;
+    for (const auto& [key, entry] : data) {
+        fields[key] = {entry.value, entry.lastUpdatedUnix, entry.permission};
+    }
+    return fields;
+}
+
+TEST_P(StoreContractTest, UserDataKeepsEachKeysPermissionAndCountsUpdates) {
+    std::string account = NewAccount("A");
+    EXPECT_EQ(store->UserDataVersion(account), 0u);
+    EXPECT_EQ(store->UpdateUserData(account, {{"a", "1"}, {"b", "it's"}}, "Public", 5), 1u);
+    EXPECT_EQ(store->UpdateUserData(account, {{"a", std::nullopt}, {"c", "3"}}, "Private", 6), 2u);
+    using Entry = std::tuple<std::string, int64_t, std::string>;
+    EXPECT_EQ(
+        Fields(store->UserData(account)),
+        (std::map<std::string, Entry>{{"b", {"it's", 5, "Public"}}, {"c", {"3", 6, "Private"}}}));
+    // A call with no changes still counts once.
+    EXPECT_EQ(store->UpdateUserData(account, {}, "Private", 7), 3u);
+    EXPECT_EQ(store->UserDataVersion(account), 3u);
+
+    EXPECT_TRUE(store->UserData("nobody").empty());
+    EXPECT_EQ(store->UserDataVersion("nobody"), 0u);
+    EXPECT_THROW(store->UpdateUserData("nobody", {{"a", "1"}}, "Private", 1), StoreError);
+}
+
+TEST_P(StoreContractTest, TitleDefaultsNeverOverwriteAnOperatorsValue) {
+    store->SetTitleData("k1", "operator");
+    store->AddMissingTitleData({{"k1", "default"}, {"k2", "default"}});
+    EXPECT_EQ(store->TitleData(),
+              (std::map<std::string, std::string>{{"k1", "operator"}, {"k2", "default"}}));
+    store->SetTitleData("k2", "changed");
+    EXPECT_EQ(store->TitleData().at("k2"), "changed");
+}
+
+TEST_P(StoreContractTest, NewsComesNewestFirst) {
+    for (int i = 1; i <= 3; ++i) {
+        store->AddNews({"n" + std::to_string(i), "Title " + std::to_string(i), "Body", 100 + i});
+    }
+    std::vector<NewsItem> latest = store->LatestNews(2);
+    ASSERT_EQ(latest.size(), 2u);
+    EXPECT_EQ(latest[0].newsId, "n3");
+    EXPECT_EQ(latest[0].title, "Title 3");
+    EXPECT_EQ(latest[0].body, "Body");
+    EXPECT_EQ(latest[0].timestampUnix, 103);
+    EXPECT_EQ(latest[1].newsId, "n2");
+    EXPECT_EQ(store->LatestNews(10).size(), 3u);
+    EXPECT_TRUE(store->LatestNews(0).empty());
+    EXPECT_EQ(store->NewsCount(), 3u);
+}
+
+TEST_P(StoreContractTest, DataOutlivesTheStoreAndSeveralServersCanStartAtOnce) {
+    std::string account = NewAccount("A");
+    ASSERT_TRUE(store->Grant(account, "LC", 42));
+    store.reset();
+    store = OpenStore(location);
+    EXPECT_EQ(BalanceOf(account), 42);
+
+    std::string fresh = FreshLocation();
+    constexpr int kServers = 4;
+    std::latch start(kServers);
+    std::atomic<int> opened = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kServers; ++i) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            try {
+                opened += OpenStore(fresh) != nullptr;
+            } catch (const StoreError& error) {
+                ADD_FAILURE() << error.what();
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(opened, kServers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreContractTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
+                         [](const ::testing::TestParamInfo<Kind>& kind) {
+                             return kind.param == Kind::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+TEST(OpenStoreTest, PicksTheStoreByLocationAndFailsClearly) {
+    Engine::TemporaryFolder folder;
+    auto opened = OpenStore((folder.Path() / "a.db").string());
+    EXPECT_NE(dynamic_cast<SqliteStore*>(opened.get()), nullptr);
+
+    std::string notADatabase = (folder.Path() / "text.db").string();
+    std::ofstream(notADatabase) << std::string(4096, 'x');
+    const std::string unusable[] = {
+        "",
+        ":memory:",
+        (folder.Path() / "missing-folder" / "a.db").string(),
+        notADatabase,
+        "postgresql://orbelle@/postgres?host=" + (folder.Path() / "no-server").string(),
+        "postgres://orbelle@/postgres?host=" + (folder.Path() / "no-server").string(),
+    };
+    for (const std::string& location : unusable) {
+        SCOPED_TRACE(location);
+        EXPECT_THROW(OpenStore(location), StoreError);
+    }
+}
+
+}  // namespace
+}  // namespace Backend

@@ -1,0 +1,52 @@
+// A PostgreSQL server of the test's own: initdb and pg_ctl in a fresh folder under /tmp, reachable
+// only through a Unix socket in that folder; stopped and removed when dropped.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace BackendTest {
+
+class ThrowawayPostgres {
+  public:
+    struct Settings {
+        // False: fsync and synchronous commit off, for speed; a crash loses the data anyway.
+        bool durable = false;
+        int maxConnections = 300;
+    };
+
+    // The newest /usr/lib/postgresql/*/bin holding the server's programs; none when PostgreSQL is
+    // not installed (scripts/setup.sh installs it).
+    static std::optional<std::filesystem::path> FindBinaries();
+
+    // Makes and starts a server with the programs in `programs` (as the postgres user when run
+    // as root); throws std::runtime_error, with the programs' output, when it cannot.
+    ThrowawayPostgres(const std::filesystem::path& programs, Settings settings);
+    explicit ThrowawayPostgres(const std::filesystem::path& programs)
+        : ThrowawayPostgres(programs, Settings()) {}
+    // Stops the server (fast shutdown) and removes its folder.
+    ~ThrowawayPostgres();
+    ThrowawayPostgres(const ThrowawayPostgres&) = delete;
+    ThrowawayPostgres& operator=(const ThrowawayPostgres&) = delete;
+
+    // A libpq URI for `database` as the superuser "orbelle" (no password).
+    std::string ConnectionString(const std::string& database = "postgres") const;
+    // Creates an empty database with a name not used before on this server; returns the name.
+    std::string NewDatabase();
+    // Drops a database, ending the sessions still on it. Throws std::runtime_error on failure.
+    void DropDatabase(const std::string& name);
+
+  private:
+    // Runs one of the server's programs (as the postgres user for initdb and pg_ctl when root).
+    int Run(const std::string& program, std::vector<std::string> arguments, bool asServerUser);
+    std::string Log(const std::filesystem::path& file) const;
+
+    std::filesystem::path binaries;
+    std::filesystem::path folder;
+    bool started = false;
+    int databasesMade = 0;
+};
+
+}  // namespace BackendTest
