@@ -1,6 +1,6 @@
 // orbelle-backend's HTTP side: the PlayFab Client wire subset, the world-time routes and the health
-// check, over cpp-httplib, on one Store. The same object runs inside the game (the embedded default)
-// and as the orbelle-backend process.
+// check, over cpp-httplib, on one Store. The same object runs inside the game (the embedded
+// default) and as the orbelle-backend process.
 #pragma once
 
 #include <chrono>
@@ -100,7 +100,12 @@ class BackendServer {
 };
 
 // The limits for this content: the defaults, with the award bounds raised to cover the largest
-// award the shipped catalogue (a pack's MaxAmountDimond) and offers (an item's "LC" price) can give.
+// award the shipped catalogue (a pack's MaxAmountDimond) and offers (an item's "LC" price) can
+// give.
 Limits DeriveLimits(const TitleContentFiles& content);
+
+// The title content files inside a content folder laid out like the shipped one:
+// backend/title_data.json, backend/catalog_tasks.json, backend/news.json and catalog.json.
+TitleContentFiles TitleContentIn(const std::filesystem::path& contentDir);
 
 }  // namespace Backend

@@ -1,0 +1,374 @@
+// BackendServer over cpp-httplib: the routes, the body limit, the thread pool and keep-alive
+// sizing, request ids, and the one log line per request.
+#include "backend/backend_server.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "backend/account_ids.h"
+#include "backend/backend_crypto.h"
+#include "backend/client_api.h"
+#include "backend/playfab_envelope.h"
+#include "backend/title_content.h"
+#include "backend/world_time.h"
+
+namespace Backend {
+namespace {
+
+using nlohmann::json;
+
+constexpr size_t kMaxBodyBytes = 64 * 1024;
+// A body sent without a length is read (and dropped) up to this much past the limit, so the
+// connection stays in step; beyond it the connection is given up.
+constexpr size_t kMaxDrainBytes = 16 * 1024 * 1024;
+
+// What the log line needs to know about the request this thread is serving. httplib runs the
+// pre-routing handler, the route and the logger of one request on the same thread.
+struct RequestTrace {
+    std::chrono::steady_clock::time_point start;
+    bool started = false;
+    std::string accountId;
+    // The envelope's code when it differs from the HTTP status (X-ReportErrorAsSuccess).
+    int envelopeCode = 0;
+};
+thread_local RequestTrace trace;
+
+bool ReportErrorAsSuccess(const httplib::Request& req) {
+    std::string value = req.get_header_value("X-ReportErrorAsSuccess");
+    return value == "true" || value == "True" || value == "TRUE";
+}
+
+// Only routes this server knows are logged by path: anything else a client sends could carry a
+// secret in its path.
+std::string LoggedRoute(const httplib::Request& req) {
+    const std::string& path = req.path;
+    if (path == "/api/ip" || path == "/timemanager.php" || path == "/healthz") {
+        return path;
+    }
+    if (path.rfind("/Client/", 0) == 0 && ClientApi::IsCall(path.substr(8))) {
+        return path;
+    }
+    return "(unknown route)";
+}
+
+std::string LoggedMethod(const std::string& method) {
+    for (const char* known : {"GET", "POST", "HEAD", "PUT", "DELETE", "OPTIONS", "PATCH"}) {
+        if (method == known) {
+            return method;
+        }
+    }
+    return "OTHER";
+}
+
+}  // namespace
+
+struct BackendServer::Impl {
+    Impl(std::unique_ptr<Store> s, ServerOptions o);
+
+    void Configure();
+    void ServeClientCall(const httplib::Request& req, httplib::Response& res,
+                         const httplib::ContentReader& reader);
+    void SendEnvelope(const httplib::Request& req, httplib::Response& res, int httpStatus,
+                      const json& envelope);
+    void SendError(const httplib::Request& req, httplib::Response& res, const ApiError& error);
+    // Fills the body of an error httplib raised itself (unread body, no route, bad request line).
+    void FillHttplibError(const httplib::Request& req, httplib::Response& res);
+    void LogRequest(const httplib::Request& req, const httplib::Response& res);
+    void Log(const std::string& line);
+
+    std::unique_ptr<Store> store;
+    ServerOptions options;
+    WallClock clock;
+    Limits limits;
+    AccountIds accountIds;
+    TitleContent content;
+    const date::time_zone* zone = nullptr;
+    std::unique_ptr<ClientApi> api;
+    httplib::Server http;
+    std::thread listener;
+    std::atomic<bool> listenerDone{false};
+    int port = 0;
+    std::string requestIdPrefix;
+    std::atomic<uint64_t> requestCount{0};
+    std::mutex logMutex;
+    std::mutex stateMutex;
+    std::condition_variable stateChanged;
+    bool started = false;
+    bool stopped = false;
+};
+
+BackendServer::Impl::Impl(std::unique_ptr<Store> s, ServerOptions o)
+    : store(std::move(s)),
+      options(std::move(o)),
+      clock(options.clock ? options.clock : [] { return std::chrono::system_clock::now(); }),
+      limits(options.limits ? *options.limits : DeriveLimits(options.content)),
+      accountIds(*store, options.accountIdSeed) {}
+
+void BackendServer::Impl::Configure() {
+    int threads = std::max(1, options.threads);
+    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http.set_keep_alive_max_count(static_cast<size_t>(std::max(1, options.keepAliveRequests)));
+    // Bodies with a length above the limit are skipped by httplib and answered 413 here.
+    http.set_payload_max_length(kMaxBodyBytes);
+
+    http.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+        trace = RequestTrace{std::chrono::steady_clock::now(), true, "", 0};
+        res.set_header("X-RequestId", requestIdPrefix + "-" + std::to_string(++requestCount));
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http.Post(R"(/Client/([^/]*))",
+              [this](const httplib::Request& req, httplib::Response& res,
+                     const httplib::ContentReader& reader) { ServeClientCall(req, res, reader); });
+    http.Get("/api/ip", [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(JsonText(WorldTimeRecord(*zone, clock(), req.remote_addr)),
+                        "application/json");
+    });
+    http.Get("/timemanager.php", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(TimeManagerLine(*zone, clock()), "text/plain");
+    });
+    http.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        try {
+            store->NewsCount();
+            res.set_content("ok", "text/plain");
+        } catch (const std::exception&) {
+            res.status = 503;
+            res.set_content("store unavailable", "text/plain");
+        }
+    });
+    http.set_error_handler(httplib::Server::HandlerWithResponse(
+        [this](const httplib::Request& req, httplib::Response& res) {
+            if (res.body.empty()) {
+                FillHttplibError(req, res);
+            }
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    http.set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+            SendError(req, res, Errors::InternalServerError());
+        });
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        LogRequest(req, res);
+    });
+}
+
+void BackendServer::Impl::ServeClientCall(const httplib::Request& req, httplib::Response& res,
+                                          const httplib::ContentReader& reader) {
+    std::string body;
+    bool tooLarge = false;
+    size_t dropped = 0;
+    auto receive = [&](const char* data, size_t length) {
+        if (!tooLarge && body.size() + length <= kMaxBodyBytes) {
+            body.append(data, length);
+            return true;
+        }
+        if (!tooLarge) {
+            tooLarge = true;
+            std::string().swap(body);
+        }
+        dropped += length;
+        return dropped <= kMaxDrainBytes;
+    };
+    bool read = req.is_multipart_form_data()
+                    ? reader([](const httplib::MultipartFormData&) { return true; },
+                             [&](const char* data, size_t length) { return receive(data, length); })
+                    : reader(receive);
+    // httplib marks 413 when the declared length is above the limit.
+    if (tooLarge || res.status == 413) {
+        SendError(req, res, Errors::BodyTooLarge(kMaxBodyBytes));
+        return;
+    }
+    if (!read) {
+        SendError(req, res, Errors::InvalidParams("The request body could not be read."));
+        return;
+    }
+    if (req.is_multipart_form_data()) {
+        SendError(req, res, Errors::InvalidParams("The request body must be a JSON object."));
+        return;
+    }
+    ClientRequest request;
+    request.call = req.matches[1];
+    request.body = std::move(body);
+    if (req.has_header("X-Authorization")) {
+        request.ticket = req.get_header_value("X-Authorization");
+    }
+    ClientReply reply = api->Handle(request);
+    trace.accountId = reply.accountId;
+    SendEnvelope(req, res, reply.httpStatus, reply.envelope);
+}
+
+void BackendServer::Impl::SendEnvelope(const httplib::Request& req, httplib::Response& res,
+                                       int httpStatus, const json& envelope) {
+    bool asSuccess = httpStatus != 200 && ReportErrorAsSuccess(req);
+    res.status = asSuccess ? 200 : httpStatus;
+    trace.envelopeCode = asSuccess ? httpStatus : 0;
+    if (envelope.contains("retryAfterSeconds")) {
+        res.set_header("Retry-After", std::to_string(envelope["retryAfterSeconds"].get<int>()));
+    }
+    res.set_content(JsonText(envelope), "application/json");
+}
+
+void BackendServer::Impl::SendError(const httplib::Request& req, httplib::Response& res,
+                                    const ApiError& error) {
+    SendEnvelope(req, res, error.httpStatus, ErrorEnvelope(error));
+}
+
+void BackendServer::Impl::FillHttplibError(const httplib::Request& req, httplib::Response& res) {
+    ApiError error;
+    if (res.status == 413) {
+        error = Errors::BodyTooLarge(kMaxBodyBytes);
+    } else if (res.status == 404) {
+        error = Errors::UnknownCall(req.path.rfind("/Client/", 0) == 0 ? "this call" : "this path");
+    } else if (res.status < 500) {
+        error = {res.status, "InvalidRequest", 1071, "The request could not be read.", {}};
+    } else {
+        error = Errors::InternalServerError();
+        error.httpStatus = res.status;
+    }
+    if (req.path.rfind("/Client/", 0) == 0) {
+        SendError(req, res, error);
+    } else {
+        // The world-time service's error shape.
+        res.set_content(JsonText({{"error", error.message}}), "application/json");
+    }
+}
+
+void BackendServer::Impl::LogRequest(const httplib::Request& req, const httplib::Response& res) {
+    std::string millis = "0.0";
+    if (trace.started) {
+        std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - trace.start;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", took.count());
+        millis = text;
+    }
+    std::string status = std::to_string(res.status);
+    if (trace.envelopeCode != 0) {
+        status += " (reported " + std::to_string(trace.envelopeCode) + ")";
+    }
+    std::string account = trace.accountId.empty() ? "-" : trace.accountId;
+    trace = RequestTrace{};
+    Log(LoggedMethod(req.method) + " " + LoggedRoute(req) + " " + account + " " + status + " " +
+        millis + "ms");
+}
+
+void BackendServer::Impl::Log(const std::string& line) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    if (options.requestLog) {
+        options.requestLog(line);
+    } else {
+        std::cerr << line << '\n';
+    }
+}
+
+BackendServer::BackendServer(std::unique_ptr<Store> store, ServerOptions options)
+    : impl(std::make_unique<Impl>(std::move(store), std::move(options))) {}
+
+BackendServer::~BackendServer() {
+    Stop();
+}
+
+bool BackendServer::Start(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    Impl& s = *impl;
+    if (s.started) {
+        return fail("the server was already started");
+    }
+    try {
+        s.zone = date::locate_zone(s.options.titleZone);
+    } catch (const std::exception&) {
+        return fail("unknown time zone \"" + s.options.titleZone + "\" (an IANA name is needed)");
+    }
+    std::string why;
+    if (!LoadTitleContent(s.options.content, &s.content, &why)) {
+        return fail("title content: " + why);
+    }
+    try {
+        s.store->AddMissingTitleData(s.content.titleData);
+        if (s.store->NewsCount() == 0) {
+            int64_t now =
+                std::chrono::floor<std::chrono::seconds>(s.clock()).time_since_epoch().count();
+            for (NewsItem item : s.content.news) {
+                item.timestampUnix = item.timestampUnix != 0 ? item.timestampUnix : now;
+                s.store->AddNews(item);
+            }
+        }
+        s.requestIdPrefix = RandomHex(4);
+    } catch (const std::exception& e) {
+        return fail(std::string("store: ") + e.what());
+    }
+    s.api = std::make_unique<ClientApi>(*s.store, s.accountIds, s.options, s.limits, *s.zone,
+                                        s.content, s.clock);
+    s.Configure();
+    if (s.options.port == 0) {
+        s.port = s.http.bind_to_any_port(s.options.listenAddress);
+    } else {
+        s.port = s.http.bind_to_port(s.options.listenAddress, s.options.port) ? s.options.port : -1;
+    }
+    if (s.port <= 0) {
+        return fail("cannot listen on " + s.options.listenAddress + ":" +
+                    std::to_string(s.options.port));
+    }
+    s.listener = std::thread([&s] {
+        s.http.listen_after_bind();
+        s.listenerDone = true;
+    });
+    // httplib's stop() does nothing until its loop runs: wait for it, so Stop never hangs.
+    while (!s.http.is_running() && !s.listenerDone) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard<std::mutex> lock(s.stateMutex);
+    s.started = true;
+    return true;
+}
+
+void BackendServer::Wait() {
+    std::unique_lock<std::mutex> lock(impl->stateMutex);
+    impl->stateChanged.wait(lock, [this] { return impl->stopped || !impl->started; });
+}
+
+void BackendServer::Stop() {
+    Impl& s = *impl;
+    std::lock_guard<std::mutex> lock(s.stateMutex);
+    if (s.started && !s.stopped) {
+        s.http.stop();
+        if (s.listener.joinable()) {
+            s.listener.join();
+        }
+        s.stopped = true;
+    }
+    s.stateChanged.notify_all();
+}
+
+int BackendServer::Port() const {
+    return impl->port;
+}
+
+std::string BackendServer::BaseUrl() const {
+    const std::string& host = impl->options.listenAddress;
+    bool ipv6 = host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(impl->port);
+}
+
+Store& BackendServer::GetStore() {
+    return *impl->store;
+}
+
+const Limits& BackendServer::GetLimits() const {
+    return impl->limits;
+}
+
+std::string BackendServer::AccountIdFor(const std::string& customId) {
+    return impl->accountIds.IdFor(customId);
+}
+
+}  // namespace Backend

@@ -1,0 +1,237 @@
+// Loading the title content files, and the limits the game's content implies.
+#include "backend/title_content.h"
+
+#include <date/date.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "backend/backend_crypto.h"
+
+namespace Backend {
+namespace {
+
+using nlohmann::json;
+
+// The file's JSON; none when the path is empty or the file is missing. Throws std::runtime_error
+// naming the file when it cannot be read or parsed.
+std::optional<json> ReadJsonFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (path.empty() || !std::filesystem::exists(path, ignored)) {
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error(path.string() + ": cannot be read");
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    json value = json::parse(text.str(), nullptr, false);
+    if (value.is_discarded()) {
+        throw std::runtime_error(path.string() + ": not valid JSON");
+    }
+    return value;
+}
+
+std::map<std::string, std::string> TitleDataFrom(const json& file) {
+    if (!file.is_object()) {
+        throw std::runtime_error("must be an object of text values");
+    }
+    std::map<std::string, std::string> data;
+    for (const auto& [key, value] : file.items()) {
+        if (!value.is_string()) {
+            throw std::runtime_error("the value of \"" + key + "\" is not text");
+        }
+        data[key] = value.get<std::string>();
+    }
+    return data;
+}
+
+json CatalogItemFrom(const json& item) {
+    if (!item.is_object() || !item.contains("ItemId") || !item["ItemId"].is_string() ||
+        item["ItemId"].get<std::string>().empty()) {
+        throw std::runtime_error("every Catalog entry needs a non-empty ItemId");
+    }
+    json full = item;
+    for (const char* key : {"DisplayName", "Description", "ItemImageUrl"}) {
+        if (!full.contains(key)) {
+            full[key] = "";
+        } else if (!full[key].is_string()) {
+            throw std::runtime_error(std::string(key) + " of " + item["ItemId"].dump() +
+                                     " is not text");
+        }
+    }
+    json prices = full.value("VirtualCurrencyPrices", json::object());
+    if (!prices.is_object()) {
+        throw std::runtime_error("VirtualCurrencyPrices must be an object");
+    }
+    for (const auto& [currency, price] : prices.items()) {
+        if (!price.is_number_unsigned()) {
+            throw std::runtime_error("the " + currency + " price of " + item["ItemId"].dump() +
+                                     " is not a whole number");
+        }
+    }
+    full["VirtualCurrencyPrices"] = prices;
+    // The wire marks these required; the shipped file need not spell them out.
+    full["CatalogVersion"] = "Tasks";
+    for (const char* flag :
+         {"CanBecomeCharacter", "IsStackable", "IsTradable", "IsLimitedEdition"}) {
+        if (!full.contains(flag)) {
+            full[flag] = false;
+        }
+    }
+    if (!full.contains("InitialLimitedEditionCount")) {
+        full["InitialLimitedEditionCount"] = 0;
+    }
+    if (!full.contains("Tags")) {
+        full["Tags"] = json::array();
+    }
+    return full;
+}
+
+json CatalogFrom(const json& file) {
+    if (!file.is_object() || !file.contains("Catalog") || !file["Catalog"].is_array()) {
+        throw std::runtime_error("must be {\"Catalog\": [items]}");
+    }
+    json items = json::array();
+    std::set<std::string> ids;
+    for (const auto& item : file["Catalog"]) {
+        json full = CatalogItemFrom(item);
+        if (!ids.insert(full["ItemId"].get<std::string>()).second) {
+            throw std::runtime_error("ItemId " + full["ItemId"].dump() + " appears twice");
+        }
+        items.push_back(std::move(full));
+    }
+    return items;
+}
+
+int64_t NewsTimestamp(const json& value) {
+    if (value.is_number_integer()) {
+        return value.get<int64_t>();
+    }
+    if (value.is_string()) {
+        std::istringstream text(value.get<std::string>());
+        date::sys_seconds instant;
+        text >> date::parse("%Y-%m-%dT%H:%M:%SZ", instant);
+        if (!text.fail()) {
+            return instant.time_since_epoch().count();
+        }
+    }
+    throw std::runtime_error("a Timestamp must be Unix seconds or \"YYYY-MM-DDTHH:MM:SSZ\"");
+}
+
+std::vector<NewsItem> NewsFrom(const json& file) {
+    if (!file.is_object() || !file.contains("News") || !file["News"].is_array()) {
+        throw std::runtime_error("must be {\"News\": [items]}");
+    }
+    std::vector<NewsItem> news;
+    for (const auto& entry : file["News"]) {
+        if (!entry.is_object() || !entry.value("Title", json()).is_string() ||
+            !entry.value("Body", json()).is_string()) {
+            throw std::runtime_error("every News entry needs a Title and a Body text");
+        }
+        NewsItem item;
+        item.title = entry["Title"].get<std::string>();
+        item.body = entry["Body"].get<std::string>();
+        if (entry.contains("Timestamp")) {
+            item.timestampUnix = NewsTimestamp(entry["Timestamp"]);
+        }
+        item.newsId = NewsIdFor(item.title, item.body, item.timestampUnix);
+        news.push_back(std::move(item));
+    }
+    return news;
+}
+
+// Runs one file's reader, turning its complaint into "file: reason".
+template <typename Read>
+void LoadFile(const std::filesystem::path& path, Read read) {
+    std::optional<json> file = ReadJsonFile(path);
+    if (!file) {
+        return;
+    }
+    try {
+        read(*file);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path.string() + ": " + e.what());
+    }
+}
+
+int64_t WholeNumberOr(const json& value, int64_t fallback) {
+    return value.is_number_integer() ? value.get<int64_t>() : fallback;
+}
+
+}  // namespace
+
+bool LoadTitleContent(const TitleContentFiles& files, TitleContent* content, std::string* error) {
+    try {
+        TitleContent loaded;
+        LoadFile(files.titleData, [&](const json& f) { loaded.titleData = TitleDataFrom(f); });
+        LoadFile(files.catalogTasks, [&](const json& f) { loaded.tasksCatalog = CatalogFrom(f); });
+        LoadFile(files.news, [&](const json& f) { loaded.news = NewsFrom(f); });
+        *content = std::move(loaded);
+        return true;
+    } catch (const std::exception& e) {
+        if (error) {
+            *error = e.what();
+        }
+        return false;
+    }
+}
+
+std::filesystem::path ShippedContentDir() {
+    return ORBELLE_DEFAULT_CONTENT_DIR;
+}
+
+std::string NewsIdFor(const std::string& title, const std::string& body, int64_t timestampUnix) {
+    return Sha256Hex(title + "\n" + body + "\n" + std::to_string(timestampUnix)).substr(0, 16);
+}
+
+TitleContentFiles TitleContentIn(const std::filesystem::path& contentDir) {
+    TitleContentFiles files;
+    files.titleData = contentDir / "backend" / "title_data.json";
+    files.catalogTasks = contentDir / "backend" / "catalog_tasks.json";
+    files.news = contentDir / "backend" / "news.json";
+    files.gameCatalog = contentDir / "catalog.json";
+    return files;
+}
+
+Limits DeriveLimits(const TitleContentFiles& content) {
+    Limits limits;
+    // A referral pays the referrer this much in one credit.
+    int64_t largest = std::max<int64_t>(limits.largestDiamondAward, 320);
+    int64_t allOffers = 0;
+    try {
+        if (std::optional<json> catalog = ReadJsonFile(content.gameCatalog)) {
+            for (const auto& bundle : catalog->value("bundles", json::array())) {
+                for (const auto& pack : bundle.value("packs", json::array())) {
+                    largest =
+                        std::max(largest, WholeNumberOr(pack.value("MaxAmountDimond", json()), 0));
+                    largest =
+                        std::max(largest, WholeNumberOr(pack.value("AmountDimond", json()), 0));
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // A malformed game catalogue leaves the defaults; the game reports it on its own.
+    }
+    try {
+        if (std::optional<json> tasks = ReadJsonFile(content.catalogTasks)) {
+            for (const auto& item : tasks->value("Catalog", json::array())) {
+                int64_t price = WholeNumberOr(
+                    item.value("VirtualCurrencyPrices", json::object()).value("LC", json()), 0);
+                largest = std::max(largest, price);
+                allOffers += std::max<int64_t>(price, 0);
+            }
+        }
+    } catch (const std::exception&) {
+        // Start reports a malformed offers file; the limits keep their defaults.
+    }
+    limits.largestDiamondAward = largest;
+    // Every offer may be completed on one day.
+    limits.dailyDiamondBudget["offer"] = std::max(limits.dailyDiamondBudget["offer"], allOffers);
+    return limits;
+}
+
+}  // namespace Backend

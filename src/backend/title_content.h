@@ -1,0 +1,35 @@
+// The shipped title content (content/backend/*.json): title data defaults, the "Tasks" offer
+// catalogue and the first news; read at start, never written back to the files.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/backend_server.h"
+#include "backend/store.h"
+
+namespace Backend {
+
+struct TitleContent {
+    std::map<std::string, std::string> titleData;
+    // The "Tasks" catalogue's items, each completed with every field the wire requires.
+    nlohmann::json tasksCatalog = nlohmann::json::array();
+    // Seeds an empty store. A timestamp of 0 means "the moment it is seeded".
+    std::vector<NewsItem> news;
+};
+
+// Reads the files `files` names. An empty path or a missing file gives nothing; a file that is not
+// valid gives false with the file and the reason in `error`.
+bool LoadTitleContent(const TitleContentFiles& files, TitleContent* content, std::string* error);
+
+// The content folder this build ships (the repository's content/).
+std::filesystem::path ShippedContentDir();
+
+// A stable id for a news item: 16 hex characters from its title, body and time.
+std::string NewsIdFor(const std::string& title, const std::string& body, int64_t timestampUnix);
+
+}  // namespace Backend
