@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Plays a script against a separately started orbelle-backend: run_remote.sh ORBELLE BACKEND SCRIPT
+# The server gets a fresh SQLite file and an ephemeral loopback port; SCRIPT.expected, when present,
+# must equal the game's standard output byte for byte.
+set -euo pipefail
+orbelle="$1"
+backend="$2"
+script="$3"
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+"$backend" serve --listen 127.0.0.1:0 --db "$work/backend.sqlite" >"$work/server.out" 2>"$work/server.log" &
+server_pid=$!
+url=""
+for _ in $(seq 1 100); do
+    url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/server.out" || true)
+    [ -n "$url" ] && break
+    sleep 0.05
+done
+if [ -z "$url" ]; then
+    echo "orbelle-backend did not start:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+fi
+args=()
+if line=$(grep -m1 '^#! args:' "$script"); then
+    read -r -a args <<< "${line#\#! args:}"
+fi
+set +e
+"$orbelle" --headless --script "$script" --backend "$url" "${args[@]}" >"$work/out"
+code=$?
+set -e
+cat "$work/out"
+if [ "$code" -ne 0 ]; then
+    echo "scenario exited with $code" >&2
+    exit "$code"
+fi
+if [ -f "$script.expected" ]; then
+    diff -u "$script.expected" "$work/out"
+fi
