@@ -1,0 +1,142 @@
+// The game's backend client over real HTTP against the backend server: login, credits, a refusal
+// that arrives inside a normal answer, an injected failure, and a session that expires.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "backend/backend_server.h"
+#include "platform/headless/temporary_folder.h"
+#include "services/curl_web.h"
+#include "services/playfab_rest_client.h"
+#include "services/scripted_web.h"
+
+namespace {
+
+using nlohmann::json;
+
+class RestClientAgainstServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Backend::ServerOptions options;
+        options.clock = [this] {
+            return std::chrono::system_clock::time_point(std::chrono::seconds(worldUnix.load()));
+        };
+        options.requestLog = [](const std::string&) {};
+        server = std::make_unique<Backend::BackendServer>(
+            Backend::OpenStore((folder.Path() / "backend.sqlite").string()), options);
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        client = std::make_unique<Services::PlayFabRestClient>(
+            scripted, Services::PlayFabSettings{server->BaseUrl(), options.titleId});
+    }
+
+    // Runs frames of the scripted web until `done` holds (or a generous deadline passes).
+    void Until(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            ticks += 1'200'000;
+            scripted.DeliverAnswers();
+        }
+        ASSERT_TRUE(done());
+    }
+
+    Engine::LoginResult LogIn() {
+        std::optional<Engine::LoginResult> result;
+        client->LoginWithCustomID(
+            {"device-7", true, std::nullopt}, nullptr,
+            [&](const Engine::LoginResult& r) { result = r; }, Fail());
+        Until([&] { return result.has_value(); });
+        return result.value_or(Engine::LoginResult{});
+    }
+
+    // Runs one cloud script; true when it succeeded.
+    bool Script(const std::string& name, const json& argument) {
+        std::optional<bool> succeeded;
+        client->ExecuteCloudScript(
+            {name, argument.dump(), true}, nullptr, [&](const auto&) { succeeded = true; },
+            [&](const Engine::PlayFabError& error) {
+                lastError = error;
+                succeeded = false;
+            });
+        Until([&] { return succeeded.has_value(); });
+        return succeeded.value_or(false);
+    }
+
+    int64_t Diamonds() {
+        std::optional<int64_t> amount;
+        client->GetUserInventory(
+            nullptr,
+            [&](const std::map<std::string, int64_t>& c) {
+                amount = c.count("LC") ? c.at("LC") : 0;
+            },
+            Fail());
+        Until([&] { return amount.has_value(); });
+        return amount.value_or(-1);
+    }
+
+    Services::PlayFabRestClient::Failed Fail() {
+        return [this](const Engine::PlayFabError& error) {
+            ADD_FAILURE() << error.GenerateErrorReport();
+            lastError = error;
+        };
+    }
+
+    Engine::TemporaryFolder folder;
+    std::atomic<int64_t> worldUnix{1798192800};  // 2026-12-25 10:00 UTC
+    // The server stops after the client's connections are closed, or it waits out their keep-alive.
+    std::unique_ptr<Backend::BackendServer> server;
+    Services::CurlWeb curl;
+    Services::NetworkConditions network;
+    int64_t ticks = 0;
+    Services::ScriptedWeb scripted{
+        curl, [this](std::chrono::milliseconds wait) { curl.WaitForAnswer(wait); }, network,
+        [this] { return ticks; }};
+    std::unique_ptr<Services::PlayFabRestClient> client;
+    std::optional<Engine::PlayFabError> lastError;
+};
+
+TEST_F(RestClientAgainstServer, LoginCreatesTheAccountOnceAndCreditsReachIt) {
+    Engine::LoginResult first = LogIn();
+    EXPECT_TRUE(first.newlyCreated);
+    Engine::LoginResult second = LogIn();
+    EXPECT_FALSE(second.newlyCreated);
+    EXPECT_EQ(second.playFabId, first.playFabId);
+
+    json credit = {{"rewaedType", "dimonds"},
+                   {"Amount", 25},
+                   {"PlayFabID", first.playFabId},
+                   {"source", "level"}};
+    EXPECT_TRUE(Script("AddGameCurrency", credit));
+    EXPECT_EQ(Diamonds(), 25);
+
+    // Refusals come back inside a normal answer and still take the error path.
+    credit["Amount"] = -5;
+    EXPECT_FALSE(Script("AddGameCurrency", credit));
+    ASSERT_TRUE(lastError);
+    EXPECT_EQ(lastError->httpCode, 200);
+    EXPECT_FALSE(Script("GetCashOut", {{"coinemail", "player@example.com"}}));
+    EXPECT_EQ(Diamonds(), 25);
+}
+
+TEST_F(RestClientAgainstServer, AnInjectedFailureIsAFailureAndChangesNothing) {
+    Engine::LoginResult login = LogIn();
+    network.failures.push_back({"/Client/ExecuteCloudScript", 500});
+    EXPECT_FALSE(
+        Script("AddGameCurrency",
+               {{"rewaedType", "dimonds"}, {"Amount", 10}, {"PlayFabID", login.playFabId}}));
+    ASSERT_TRUE(lastError);
+    EXPECT_EQ(lastError->httpCode, 500);
+    EXPECT_EQ(Diamonds(), 0);
+}
+
+TEST_F(RestClientAgainstServer, AnExpiredSessionIsRenewedWithoutTheCallerNoticing) {
+    LogIn();
+    EXPECT_EQ(Diamonds(), 0);
+    worldUnix += 24 * 3600 + 1;
+    lastError.reset();
+    EXPECT_EQ(Diamonds(), 0);
+    EXPECT_FALSE(lastError);
+}
+
+}  // namespace
