@@ -1,0 +1,200 @@
+// orbelle-backend: serves the PlayFab Client wire subset, the world-time routes and the health
+// check on one store; with a subcommand, runs one admin command on that store instead.
+#include <pthread.h>
+#include <signal.h>
+
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/admin_commands.h"
+#include "backend/backend_server.h"
+#include "backend/store.h"
+#include "backend/title_content.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct UsageError {
+    std::string message;
+};
+
+struct CommandLine {
+    std::string listen = "127.0.0.1:8750";
+    std::string db = "./orbelle-backend.sqlite";
+    std::optional<std::string> content;
+    std::string titleId = "ORBELLE";
+    std::string titleZone = "UTC";
+    std::optional<std::string> accountIdSeed;
+    bool help = false;
+    // The subcommand and its operands ("serve" when none is given).
+    std::vector<std::string> words;
+};
+
+void PrintUsage(std::ostream& out) {
+    out << "usage:\n"
+           "  orbelle-backend [serve] [--listen ADDR:PORT] [--db LOCATION] [--content DIR]\n"
+           "                  [--title-id ID] [--title-zone ZONE] [--account-id-seed SEED]\n"
+        << Backend::AdminUsage()
+        << "  orbelle-backend --help\n\n"
+           "  --listen ADDR:PORT   where to serve (default 127.0.0.1:8750; port 0 picks one)\n"
+           "  --db LOCATION        a SQLite file (default ./orbelle-backend.sqlite) or a\n"
+           "                       postgresql://… connection string\n"
+           "  --content DIR        the content folder (default the shipped one)\n"
+           "  --title-id ID        the title id logins must name (default ORBELLE)\n"
+           "  --title-zone ZONE    IANA zone of /timemanager.php and the server day (default UTC)\n"
+           "  --account-id-seed S  derive account ids from S and the custom id (repeatable runs)\n";
+}
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            line.help = true;
+            continue;
+        }
+        if (word.rfind("--", 0) != 0 || word == "--") {
+            line.words.push_back(word);
+            continue;
+        }
+        std::string name = word;
+        std::optional<std::string> value;
+        if (size_t equals = word.find('='); equals != std::string::npos) {
+            name = word.substr(0, equals);
+            value = word.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        }
+        if (!value) {
+            throw UsageError{name + " needs a value"};
+        }
+        if (name == "--listen") {
+            line.listen = *value;
+        } else if (name == "--db") {
+            line.db = *value;
+        } else if (name == "--content") {
+            line.content = *value;
+        } else if (name == "--title-id") {
+            line.titleId = *value;
+        } else if (name == "--title-zone") {
+            line.titleZone = *value;
+        } else if (name == "--account-id-seed") {
+            line.accountIdSeed = *value;
+        } else {
+            throw UsageError{"unknown option " + name};
+        }
+    }
+    return line;
+}
+
+// "ADDR:PORT" or "[IPV6]:PORT".
+std::pair<std::string, int> ParseListen(const std::string& text) {
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        throw UsageError{"--listen wants ADDR:PORT, not \"" + text + "\""};
+    }
+    std::string address = text.substr(0, colon);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
+        address = address.substr(1, address.size() - 2);
+    }
+    std::string portText = text.substr(colon + 1);
+    int port = -1;
+    auto [end, problem] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (problem != std::errc() || end != portText.data() + portText.size() || port < 0 ||
+        port > 65535) {
+        throw UsageError{"--listen wants a port from 0 to 65535, not \"" + portText + "\""};
+    }
+    return {address, port};
+}
+
+bool IsLoopback(const std::string& address) {
+    return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
+}
+
+int Serve(const CommandLine& line) {
+    auto [address, port] = ParseListen(line.listen);
+    std::filesystem::path contentDir =
+        line.content ? std::filesystem::path(*line.content) : Backend::ShippedContentDir();
+    if (!std::filesystem::is_directory(contentDir)) {
+        throw UsageError{"--content: no folder " + contentDir.string()};
+    }
+    // Signals are taken by sigwait below, never by a handler on a server thread: block them
+    // before the server starts its threads, which inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    Backend::ServerOptions options;
+    options.listenAddress = address;
+    options.port = port;
+    options.titleId = line.titleId;
+    options.titleZone = line.titleZone;
+    options.content = Backend::TitleContentIn(contentDir);
+    options.accountIdSeed = line.accountIdSeed;
+    Backend::BackendServer server(Backend::OpenStore(line.db), options);
+    std::string error;
+    if (!server.Start(&error)) {
+        std::cerr << "orbelle-backend: " << error << '\n';
+        return kExitFailure;
+    }
+    if (!IsLoopback(address)) {
+        std::cerr << "orbelle-backend: warning: serving plain HTTP on " << address
+                  << "; TLS belongs to a reverse proxy in front of this server\n";
+    }
+    std::cout << "orbelle-backend listening on " << server.BaseUrl() << std::endl;
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.Stop();
+    return 0;
+}
+
+int RunAdmin(const CommandLine& line) {
+    Backend::AdminCommand command = Backend::ParseAdminCommand(line.words);
+    std::unique_ptr<Backend::Store> store = Backend::OpenStore(line.db);
+    int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    Backend::RunAdminCommand(command, *store, now, std::cout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        CommandLine line = ParseCommandLine(argc, argv);
+        if (line.help) {
+            PrintUsage(std::cout);
+            return 0;
+        }
+        if (line.words.empty() || line.words[0] == "serve") {
+            if (line.words.size() > 1) {
+                throw UsageError{"serve takes no operands; see orbelle-backend --help"};
+            }
+            return Serve(line);
+        }
+        if (!Backend::IsAdminCommand(line.words[0])) {
+            throw UsageError{"unknown command \"" + line.words[0] +
+                             "\"; see orbelle-backend --help"};
+        }
+        return RunAdmin(line);
+    } catch (const UsageError& e) {
+        std::cerr << "orbelle-backend: " << e.message << '\n';
+        return kExitUsage;
+    } catch (const Backend::AdminUsageError& e) {
+        std::cerr << "orbelle-backend: " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << "orbelle-backend: " << e.what() << '\n';
+        return kExitFailure;
+    }
+}
