@@ -4,6 +4,7 @@
 #include <date/date.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -112,10 +113,16 @@ int64_t NewsTimestamp(const json& value) {
         return value.get<int64_t>();
     }
     if (value.is_string()) {
-        std::istringstream text(value.get<std::string>());
-        date::sys_seconds instant;
-        text >> date::parse("%Y-%m-%dT%H:%M:%SZ", instant);
-        if (!text.fail()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        int year = 0, hour = 0, minute = 0, second = 0, length = 0;
+        unsigned month = 0, day = 0;
+        int fields = std::sscanf(text.c_str(), "%4d-%2u-%2uT%2d:%2d:%2dZ%n", &year, &month, &day,
+                                 &hour, &minute, &second, &length);
+        date::year_month_day ymd{date::year{year}, date::month{month}, date::day{day}};
+        if (fields == 6 && length == static_cast<int>(text.size()) && ymd.ok() && hour < 24 &&
+            minute < 60 && second < 60 && hour >= 0 && minute >= 0 && second >= 0) {
+            auto instant = date::sys_days{ymd} + std::chrono::hours{hour} +
+                           std::chrono::minutes{minute} + std::chrono::seconds{second};
             return instant.time_since_epoch().count();
         }
     }

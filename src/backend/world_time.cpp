@@ -32,7 +32,7 @@ std::string OffsetText(std::chrono::seconds offset) {
     long long total = offset.count();
     char sign = total < 0 ? '-' : '+';
     total = std::llabs(total);
-    char text[8];
+    char text[24];
     std::snprintf(text, sizeof text, "%c%02lld:%02lld", sign, total / 3600, total / 60 % 60);
     return text;
 }
