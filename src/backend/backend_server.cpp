@@ -35,6 +35,8 @@ struct RequestTrace {
     std::string accountId;
     // The envelope's code when it differs from the HTTP status (X-ReportErrorAsSuccess).
     int envelopeCode = 0;
+    // The first line of an internal failure's reason.
+    std::string internalError;
 };
 thread_local RequestTrace trace;
 
@@ -198,6 +200,7 @@ void BackendServer::Impl::ServeClientCall(const httplib::Request& req, httplib::
     }
     ClientReply reply = api->Handle(request);
     trace.accountId = reply.accountId;
+    trace.internalError = reply.internalError.substr(0, reply.internalError.find('\n'));
     SendEnvelope(req, res, reply.httpStatus, reply.envelope);
 }
 
@@ -251,9 +254,10 @@ void BackendServer::Impl::LogRequest(const httplib::Request& req, const httplib:
         status += " (reported " + std::to_string(trace.envelopeCode) + ")";
     }
     std::string account = trace.accountId.empty() ? "-" : trace.accountId;
+    std::string failure = trace.internalError.empty() ? "" : " failed: " + trace.internalError;
     trace = RequestTrace{};
     Log(LoggedMethod(req.method) + " " + LoggedRoute(req) + " " + account + " " + status + " " +
-        millis + "ms");
+        millis + "ms" + failure);
 }
 
 void BackendServer::Impl::Log(const std::string& line) {

@@ -73,8 +73,9 @@ ClientReply ClientApi::Handle(const ClientRequest& request) {
     } catch (const ApiFailure& failure) {
         reply.httpStatus = failure.error.httpStatus;
         reply.envelope = ErrorEnvelope(failure.error);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The database's text is not sent to clients: it may name internal tables or values.
+        reply.internalError = e.what();
         ApiError error = Errors::InternalServerError();
         reply.httpStatus = error.httpStatus;
         reply.envelope = ErrorEnvelope(error);

@@ -34,6 +34,8 @@ struct ClientReply {
     nlohmann::json envelope;
     // The caller's account for the request log; empty when not known.
     std::string accountId;
+    // Why an internal failure happened, for the operator's log only (never sent to the client).
+    std::string internalError;
 };
 
 class ClientApi {
