@@ -8,6 +8,8 @@ class Files;
 class PreferenceStore;
 class RandomSource;
 class DeviceClock;
+class SteadyClock;
+class DeviceZone;
 class Device;
 class Audio;
 class Content;
@@ -19,6 +21,10 @@ struct Services {
     PreferenceStore* prefs = nullptr;
     RandomSource* random = nullptr;
     DeviceClock* deviceClock = nullptr;
+    // Real time that the player cannot set; countdowns measure on it.
+    SteadyClock* steadyClock = nullptr;
+    // The device's time zone (UTC in headless runs).
+    DeviceZone* deviceZone = nullptr;
     Device* device = nullptr;
     Audio* audio = nullptr;
     Content* content = nullptr;
