@@ -1,6 +1,8 @@
 // Command-line parsing for the game (CLI11 stays in this one file: it is slow to compile).
 #include "app/app_options.h"
 
+#include "app/online/online_services.h"
+
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
@@ -44,8 +46,8 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         cli.add_option("--data", data, "Persistent data folder (save file, preferences)");
     auto* backendOpt = cli.add_option(
         "--backend", backend,
-        "Rewards backend: embedded (a server inside the game, the default) or the URL of an "
-        "orbelle-backend or a hosted title");
+        "Rewards backend: embedded (a server inside the game, the default), hosted (the title on "
+        "the hosted service) or the URL of an orbelle-backend");
     auto* seedOpt =
         cli.add_option("--seed", seed, "Seed every random source so runs repeat exactly");
     auto* shotOpt =
@@ -54,7 +56,8 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1080x1920)");
     cli.add_option("--frame-dt", frameDt, "Headless frame length in seconds (default 1/60)")
         ->check(CLI::PositiveNumber);
-    auto* nowOpt = cli.add_option("--now", now, "Start the device clock at this ISO 8601 instant");
+    auto* nowOpt =
+        cli.add_option("--now", now, "Start the device and world clocks at this ISO 8601 instant");
     auto* framesOpt = cli.add_option("--frames", frames, "Headless: run N frames, then quit")
                           ->check(CLI::NonNegativeNumber);
 
@@ -65,9 +68,9 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         return {std::nullopt, code == 0 ? 0 : 2};
     }
 
-    if (backendOpt->count() > 0 && backend != "embedded" && backend.rfind("http://", 0) != 0 &&
-        backend.rfind("https://", 0) != 0) {
-        std::cerr << "orbelle: --backend wants embedded or an http(s) URL, got " << backend << "\n";
+    if (!IsBackendChoice(backend)) {
+        std::cerr << "orbelle: --backend wants embedded, hosted or an http(s) URL, got " << backend
+                  << "\n";
         return {std::nullopt, 2};
     }
     if (scriptOpt->count() > 0) {

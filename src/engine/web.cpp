@@ -24,8 +24,12 @@ std::optional<std::string> WebResponse::Header(const std::string& name) const {
     return std::nullopt;
 }
 
-WebOwner::WebOwner(const Component* owner)
-    : hasOwner(owner != nullptr), token(owner ? owner->LifeToken() : std::weak_ptr<void>()) {}
+WebOwner::WebOwner(const Component* ownerComponent)
+    : hasOwner(ownerComponent != nullptr), owner(ownerComponent) {}
+
+bool WebOwner::Alive() const {
+    return !hasOwner || owner.Live() != nullptr;
+}
 
 std::string UrlPath(const std::string& url) {
     size_t scheme = url.find("://");

@@ -47,7 +47,8 @@ class Web {
 
     // Answers larger than this are cut off and reported as an error.
     static constexpr size_t kMaxAnswerBytes = 8u << 20;
-    // Redirects are followed for GET only, at most this many.
+    // Redirects are followed for GET only (and not for a GET carrying credentials in its headers,
+    // which a redirect could hand to another host), at most this many, never from https to http.
     static constexpr int kMaxRedirects = 5;
 
     virtual ~Web() = default;
@@ -56,7 +57,8 @@ class Web {
     // unless `owner` (when given) is destroyed first: then it is dropped, never run.
     virtual void Send(WebRequest request, const Component* owner, Callback callback) = 0;
     // Runs the callbacks of the answers that have arrived, in arrival order. Called once per frame
-    // by the scene; a callback may send further requests (answered in a later call).
+    // by the scene; a callback may send further requests (answered in a later call). A callback
+    // that throws is logged and the others still run.
     virtual void DeliverAnswers() = 0;
     // Requests sent whose callback has not yet run or been dropped.
     virtual size_t PendingCount() const = 0;
@@ -66,12 +68,12 @@ class Web {
 struct WebOwner {
     WebOwner() = default;
     explicit WebOwner(const Component* owner);
-    // True when there was no owner, or the owner still exists.
-    bool Alive() const { return !hasOwner || !token.expired(); }
+    // True when there was no owner, or the owner exists and its removal has not been requested.
+    bool Alive() const;
 
   private:
     bool hasOwner = false;
-    std::weak_ptr<void> token;
+    Weak<const Component> owner;
 };
 
 // "https://host:port/path?query" → "/path" (empty when the URL has no path).

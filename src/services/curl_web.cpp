@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/log.h"
+
 namespace Services {
 
 namespace {
@@ -187,6 +189,21 @@ bool SendsBody(const Engine::WebRequest& request) {
            request.method == "PATCH";
 }
 
+// Headers that say who the caller is; anything beyond the plain content negotiation counts.
+bool CarriesCredentials(const Engine::WebRequest& request) {
+    static const char* const kPlain[] = {"accept", "accept-language", "content-type", "user-agent"};
+    for (const auto& header : request.headers) {
+        std::string name = header.first;
+        for (char& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (std::find(std::begin(kPlain), std::end(kPlain), name) == std::end(kPlain)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SetMethodAndBody(Transfer& transfer) {
     CURL* easy = transfer.easy;
     const auto& request = transfer.request;
@@ -204,8 +221,10 @@ void SetMethodAndBody(Transfer& transfer) {
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         }
     }
-    // Other methods get a 3xx as their answer: replaying a body elsewhere is the caller's call.
-    if (request.method == "GET") {
+    // Other methods get a 3xx as their answer: replaying a body elsewhere is the caller's call. A
+    // GET with credentials does too: curl would hand its custom headers to whatever host the
+    // redirect names.
+    if (request.method == "GET" && !CarriesCredentials(request)) {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(Engine::Web::kMaxRedirects));
     }
@@ -224,7 +243,9 @@ std::string Configure(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never leaves https for plain http.
+    bool secure = request.url.rfind("https://", 0) == 0;
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
@@ -491,7 +512,12 @@ void CurlWeb::DeliverAnswers() {
         Pending entry = std::move(found->second);
         pending.erase(found);
         if (entry.owner.Alive() && entry.callback) {
-            entry.callback(answer.response);
+            // One faulty handler must not lose the answers queued behind it.
+            try {
+                entry.callback(answer.response);
+            } catch (const std::exception& e) {
+                Engine::Log::Error("A web answer's handler failed: " + std::string(e.what()));
+            }
         }
     }
     // Owners that went away with no answer yet: their transfers need not finish.

@@ -1,7 +1,9 @@
 // The PlayFab Client REST calls: request bodies, envelopes, the session ticket and its renewal.
 #include "services/playfab_rest_client.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace Services {
 namespace {
@@ -13,6 +15,29 @@ struct ResponseError {
 };
 
 constexpr const char* kSdkName = "OrbelleRest-1.0";
+// Writing JSON back out recurses once per level; no result of ours comes near this.
+constexpr int kMaxResultDepth = 64;
+
+// How deeply arrays and objects nest in `value`, counted without recursion.
+int NestingDepth(const json& value) {
+    int deepest = 0;
+    std::vector<std::pair<const json*, int>> open = {{&value, 1}};
+    while (!open.empty()) {
+        auto [node, depth] = open.back();
+        open.pop_back();
+        if (!node->is_structured()) {
+            continue;
+        }
+        deepest = std::max(deepest, depth);
+        if (deepest > kMaxResultDepth) {
+            return deepest;
+        }
+        for (const json& child : *node) {
+            open.emplace_back(&child, depth + 1);
+        }
+    }
+    return deepest;
+}
 
 Engine::PlayFabError ConnectionError(const Engine::WebResponse& response) {
     return {0, "ConnectionError", 0,
@@ -167,8 +192,9 @@ void PlayFabRestClient::Answered(std::shared_ptr<Call> call, const Engine::WebRe
                                             std::to_string(response.status) + ")"));
         return;
     }
-    bool success = response.status == 200 && body.value("code", 0) == 200 &&
-                   body.contains("data") && body["data"].is_object();
+    auto code = body.find("code");
+    bool success = response.status == 200 && code != body.end() && code->is_number_integer() &&
+                   code->get<int64_t>() == 200 && body.contains("data") && body["data"].is_object();
     if (!success) {
         Engine::PlayFabError error = EnvelopeError(response.status, body);
         if (call->authenticated && !call->renewed && IsSessionError(error) && lastLoginBody) {
@@ -178,12 +204,20 @@ void PlayFabRestClient::Answered(std::shared_ptr<Call> call, const Engine::WebRe
         fail(error);
         return;
     }
+    // The caller's own code runs after the parse, so its faults are not taken for a bad answer
+    // (nor answered twice).
+    std::function<void()> deliver;
     try {
-        call->onData(body["data"]);
+        deliver = call->onData(body["data"]);
     } catch (const ResponseError& e) {
         fail(BadAnswer(response.status, call->name + ": " + e.message));
+        return;
     } catch (const json::exception& e) {
         fail(BadAnswer(response.status, call->name + ": " + e.what()));
+        return;
+    }
+    if (deliver) {
+        deliver();
     }
 }
 
@@ -199,14 +233,16 @@ void PlayFabRestClient::RenewSessionThenResend(std::shared_ptr<Call> call,
     login->name = "LoginWithCustomID";
     login->body = *lastLoginBody;
     login->authenticated = false;
-    login->onData = [this](const json& data) {
+    login->onData = [this](const json& data) -> std::function<void()> {
         sessionTicket = StringField(data, "SessionTicket");
-        renewing = false;
-        auto waiting = std::move(waitingForRenewal);
-        waitingForRenewal.clear();
-        for (auto& resend : waiting) {
-            Send(resend);
-        }
+        return [this] {
+            renewing = false;
+            auto waiting = std::move(waitingForRenewal);
+            waitingForRenewal.clear();
+            for (auto& resend : waiting) {
+                Send(resend);
+            }
+        };
     };
     // A failed renewal hands each waiting call its original session error.
     login->failed = [this, error](const Engine::PlayFabError&) {
@@ -249,9 +285,11 @@ void PlayFabRestClient::LoginWithCustomID(const Engine::LoginWithCustomIDRequest
             }
             sessionTicket = ticket;
             lastLoginBody = bodyText;
-            if (done) {
-                done(result);
-            }
+            return [done, result = std::move(result)] {
+                if (done) {
+                    done(result);
+                }
+            };
         },
         std::move(failed));
 }
@@ -274,9 +312,11 @@ void PlayFabRestClient::GetTitleData(const Engine::Component* owner,
                     values[key] = value.get<std::string>();
                 }
             }
-            if (done) {
-                done(values);
-            }
+            return [done, values = std::move(values)] {
+                if (done) {
+                    done(values);
+                }
+            };
         },
         std::move(failed));
 }
@@ -302,9 +342,11 @@ void PlayFabRestClient::GetUserData(const Engine::Component* owner,
                                     OptionalString(record, "Permission")};
                 }
             }
-            if (done) {
-                done(records);
-            }
+            return [done, records = std::move(records)] {
+                if (done) {
+                    done(records);
+                }
+            };
         },
         std::move(failed));
 }
@@ -317,9 +359,11 @@ void PlayFabRestClient::UpdateUserData(const std::map<std::string, std::string>&
     Post(
         "UpdateUserData", body, owner, true,
         [done = std::move(done)](const json&) {
-            if (done) {
-                done(Empty{});
-            }
+            return [done] {
+                if (done) {
+                    done(Empty{});
+                }
+            };
         },
         std::move(failed));
 }
@@ -332,9 +376,11 @@ void PlayFabRestClient::GetAccountInfo(const std::string& playFabId, const Engin
             if (!Field(data, "AccountInfo").is_object()) {
                 throw ResponseError{"AccountInfo is not an object"};
             }
-            if (done) {
-                done(Empty{});
-            }
+            return [done] {
+                if (done) {
+                    done(Empty{});
+                }
+            };
         },
         std::move(failed));
 }
@@ -345,9 +391,11 @@ void PlayFabRestClient::GetUserInventory(const Engine::Component* owner,
         "GetUserInventory", json::object(), owner, true,
         [done = std::move(done)](const json& data) {
             auto currencies = CurrencyTable(Field(data, "VirtualCurrency"), "VirtualCurrency");
-            if (done) {
-                done(currencies);
-            }
+            return [done, currencies = std::move(currencies)] {
+                if (done) {
+                    done(currencies);
+                }
+            };
         },
         std::move(failed));
 }
@@ -379,9 +427,11 @@ void PlayFabRestClient::GetCatalogItems(const std::string& catalogVersion,
                 }
                 items.push_back(std::move(item));
             }
-            if (done) {
-                done(items);
-            }
+            return [done, items = std::move(items)] {
+                if (done) {
+                    done(items);
+                }
+            };
         },
         std::move(failed));
 }
@@ -404,9 +454,11 @@ void PlayFabRestClient::GetTitleNews(int count, const Engine::Component* owner,
                                  OptionalString(entry, "Body"),
                                  OptionalString(entry, "Timestamp")});
             }
-            if (done) {
-                done(items);
-            }
+            return [done, items = std::move(items)] {
+                if (done) {
+                    done(items);
+                }
+            };
         },
         std::move(failed));
 }
@@ -435,7 +487,7 @@ void PlayFabRestClient::ExecuteCloudScript(const Engine::ExecuteCloudScriptReque
     auto scriptFailed = failed;
     Post(
         "ExecuteCloudScript", body, owner, true,
-        [done = std::move(done), scriptFailed](const json& data) {
+        [done = std::move(done), scriptFailed](const json& data) -> std::function<void()> {
             auto error = data.find("Error");
             if (error != data.end() && !error->is_null()) {
                 Engine::PlayFabError scriptError{200, "CloudScriptError", 0, ""};
@@ -449,20 +501,27 @@ void PlayFabRestClient::ExecuteCloudScript(const Engine::ExecuteCloudScriptReque
                 if (scriptError.error == "JavascriptException") {
                     scriptError.errorCode = 1099;
                 }
-                if (scriptFailed) {
-                    scriptFailed(scriptError);
-                }
-                return;
+                return [scriptFailed, scriptError] {
+                    if (scriptFailed) {
+                        scriptFailed(scriptError);
+                    }
+                };
             }
             Engine::ExecuteCloudScriptResult result;
             result.functionName = OptionalString(data, "FunctionName");
             auto value = data.find("FunctionResult");
             if (value != data.end() && !value->is_null()) {
+                if (NestingDepth(*value) > kMaxResultDepth) {
+                    throw ResponseError{"FunctionResult is nested deeper than " +
+                                        std::to_string(kMaxResultDepth)};
+                }
                 result.functionResultJson = value->dump();
             }
-            if (done) {
-                done(result);
-            }
+            return [done, result = std::move(result)] {
+                if (done) {
+                    done(result);
+                }
+            };
         },
         std::move(failed));
 }

@@ -51,6 +51,8 @@ class PlayFabRestClient : public Engine::BackendClient {
                          Done<std::vector<Engine::CatalogItem>> done, Failed failed) override;
     void GetTitleNews(int count, const Engine::Component* owner,
                       Done<std::vector<Engine::TitleNewsItem>> done, Failed failed) override;
+    // An argument that is not JSON is the caller's fault, not the network's: it fails before this
+    // returns, and nothing is sent.
     void ExecuteCloudScript(const Engine::ExecuteCloudScriptRequest& request,
                             const Engine::Component* owner,
                             Done<Engine::ExecuteCloudScriptResult> done, Failed failed) override;
@@ -59,8 +61,9 @@ class PlayFabRestClient : public Engine::BackendClient {
     bool HasSession() const { return !sessionTicket.empty(); }
 
   private:
-    // Reads a success envelope's data; throws ResponseError when it lacks what the call needs.
-    using DataHandler = std::function<void(const nlohmann::json& data)>;
+    // Reads a success envelope's data and returns how to hand the result over; throws
+    // ResponseError when the data lacks what the call needs.
+    using DataHandler = std::function<std::function<void()>(const nlohmann::json& data)>;
 
     struct Call;
     void Post(const std::string& callName, const nlohmann::json& body,

@@ -2,11 +2,14 @@
 #include "services/scripted_web.h"
 
 #include <algorithm>
-#include <thread>
+#include <exception>
+
+#include "engine/log.h"
 
 namespace Services {
 
 struct ScriptedWeb::Pending {
+    uint64_t sequence = 0;
     std::string method;
     std::string url;
     Engine::WebOwner owner;
@@ -17,6 +20,50 @@ struct ScriptedWeb::Pending {
     bool ready = false;
     Engine::WebResponse response;
 };
+
+namespace {
+
+struct ErrorName {
+    int status;
+    const char* statusText;
+    const char* error;
+    int errorCode;
+};
+
+// What the service answers for the statuses a script is likely to inject.
+ErrorName ErrorFor(int status) {
+    static const ErrorName kNames[] = {
+        {400, "BadRequest", "InvalidParams", 1000},
+        {401, "Unauthorized", "NotAuthenticated", 1074},
+        {403, "Forbidden", "NotAuthorized", 1089},
+        {404, "NotFound", "InvalidRequest", 1071},
+        {429, "TooManyRequests", "APIClientRequestRateLimitExceeded", 1199},
+        {500, "InternalServerError", "InternalServerError", 1110},
+        {502, "BadGateway", "DownstreamServiceUnavailable", 1127},
+        {503, "ServiceUnavailable", "ServiceUnavailable", 1123},
+    };
+    for (const ErrorName& name : kNames) {
+        if (name.status == status) {
+            return name;
+        }
+    }
+    return {status, status >= 500 ? "InternalServerError" : "BadRequest",
+            status >= 500 ? "InternalServerError" : "InvalidRequest", status >= 500 ? 1110 : 1071};
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+std::string InjectedFailureBody(int status) {
+    ErrorName name = ErrorFor(status);
+    return "{\"code\":" + std::to_string(status) + ",\"status\":\"" + name.statusText +
+           "\",\"error\":\"" + name.error + "\",\"errorCode\":" + std::to_string(name.errorCode) +
+           ",\"errorMessage\":\"failure injected by the script\"}";
+}
 
 ScriptedWeb::ScriptedWeb(Engine::Web& innerWeb,
                          std::function<void(std::chrono::milliseconds)> waitForInnerWeb,
@@ -30,15 +77,10 @@ ScriptedWeb::ScriptedWeb(Engine::Web& innerWeb,
 
 ScriptedWeb::~ScriptedWeb() = default;
 
-std::string InjectedFailureBody(int status) {
-    return "{\"code\":" + std::to_string(status) +
-           ",\"status\":\"InternalServerError\",\"error\":\"InternalServerError\","
-           "\"errorCode\":1110,\"errorMessage\":\"failure injected by the script\"}";
-}
-
 void ScriptedWeb::Send(Engine::WebRequest request, const Engine::Component* owner,
                        Callback callback) {
     auto entry = std::make_shared<Pending>();
+    entry->sequence = nextSequence++;
     entry->method = request.method;
     entry->url = request.url;
     entry->owner = Engine::WebOwner(owner);
@@ -47,6 +89,7 @@ void ScriptedWeb::Send(Engine::WebRequest request, const Engine::Component* owne
     entry->dueTick = entry->sentTick + conditions.delayTicks;
     pending.push_back(entry);
     if (conditions.off) {
+        // No answer at all, at once: the next frame, whatever the delay.
         entry->ready = true;
         entry->response.error = "the network is off";
         entry->dueTick = entry->sentTick;
@@ -54,9 +97,7 @@ void ScriptedWeb::Send(Engine::WebRequest request, const Engine::Component* owne
     }
     std::string path = Engine::UrlPath(request.url);
     for (auto it = conditions.failures.begin(); it != conditions.failures.end(); ++it) {
-        const std::string& suffix = it->pathSuffix;
-        if (path.size() >= suffix.size() &&
-            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (EndsWith(path, it->pathSuffix)) {
             // The request never reaches the server, so nothing changes there.
             entry->ready = true;
             entry->response.status = it->status;
@@ -73,47 +114,56 @@ void ScriptedWeb::Send(Engine::WebRequest request, const Engine::Component* owne
             target->ready = true;
         }
     });
+    FinishExchange(*entry);
+}
+
+void ScriptedWeb::FinishExchange(Pending& entry) {
+    auto deadline = std::chrono::steady_clock::now() + realTimeLimit;
+    inner.DeliverAnswers();
+    while (!entry.ready) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds(0)) {
+            entry.ready = true;
+            entry.response = {};
+            entry.response.error =
+                "no answer within " + std::to_string(realTimeLimit.count()) + " ms";
+            return;
+        }
+        waitForInner(std::min(left, std::chrono::milliseconds(50)));
+        inner.DeliverAnswers();
+    }
 }
 
 void ScriptedWeb::DeliverAnswers() {
     int64_t now = gameTicks();
-    inner.DeliverAnswers();
-    // In request order: a later answer never overtakes an earlier one.
-    while (!pending.empty()) {
-        std::shared_ptr<Pending> entry = pending.front();
-        if (entry->sentTick >= now || entry->dueTick > now) {
-            break;
+    std::vector<std::shared_ptr<Pending>> due;
+    for (const auto& entry : pending) {
+        // Never in the frame that sent it.
+        if (entry->sentTick < now && entry->dueTick <= now) {
+            due.push_back(entry);
         }
-        auto deadline = std::chrono::steady_clock::now() + realTimeLimit;
-        while (!entry->ready) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left <= std::chrono::milliseconds(0)) {
-                entry->ready = true;
-                entry->response = {};
-                entry->response.error =
-                    "no answer within " + std::to_string(realTimeLimit.count()) + " ms";
-                break;
-            }
-            waitForInner(std::min(left, std::chrono::milliseconds(50)));
-            inner.DeliverAnswers();
+    }
+    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+        return a->dueTick != b->dueTick ? a->dueTick < b->dueTick : a->sequence < b->sequence;
+    });
+    // Taken out first: a callback may send again, which appends.
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&](const auto& entry) {
+                                     return std::find(due.begin(), due.end(), entry) != due.end();
+                                 }),
+                  pending.end());
+    for (const auto& entry : due) {
+        conditions.answered.push_back({entry->method, entry->url, entry->response.status});
+        if (!entry->owner.Alive() || !entry->callback) {
+            continue;
         }
-        pending.pop_front();
-        Deliver(*entry);
+        try {
+            entry->callback(entry->response);
+        } catch (const std::exception& e) {
+            Engine::Log::Error("A web answer's handler failed: " + std::string(e.what()));
+        }
     }
-}
-
-void ScriptedWeb::Deliver(Pending& entry) {
-    answered.push_back({entry.method, entry.url, entry.response.status});
-    if (entry.owner.Alive() && entry.callback) {
-        entry.callback(entry.response);
-    }
-}
-
-std::vector<AnsweredRequest> ScriptedWeb::TakeAnswered() {
-    auto taken = std::move(answered);
-    answered.clear();
-    return taken;
 }
 
 }  // namespace Services

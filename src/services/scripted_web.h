@@ -1,6 +1,7 @@
 // Web requests for scripted headless runs: each answer is delivered a fixed game time after its
 // request, however long the real exchange took, so a script prints the same lines every run. The
-// network's state (off, delay, injected failures) belongs to the world and outlives the app.
+// network's state (off, delay, injected failures, what was answered) belongs to the world and
+// outlives the app.
 #pragma once
 
 #include <chrono>
@@ -15,6 +16,13 @@
 
 namespace Services {
 
+// One answered request, as `print net` shows it.
+struct AnsweredRequest {
+    std::string method;
+    std::string url;
+    int status = 0;
+};
+
 struct NetworkConditions {
     // Every request fails at once with no answer (status 0).
     bool off = false;
@@ -26,50 +34,44 @@ struct NetworkConditions {
     };
     // Each is used once, by the next request whose URL path ends with its suffix.
     std::deque<InjectedFailure> failures;
-};
-
-// One answered request, as `print net` shows it.
-struct AnsweredRequest {
-    std::string method;
-    std::string url;
-    int status = 0;
+    // Every answer delivered, in delivery order, until `print net` takes them (across restarts).
+    std::vector<AnsweredRequest> answered;
 };
 
 class ScriptedWeb : public Engine::Web {
   public:
     // Real answers come from `inner`, whose callbacks run inside its DeliverAnswers; `waitForInner`
     // blocks until `inner` may have an answer to deliver, or the time passes. `gameTicks` is the
-    // scene's unscaled game time. All references outlive this object.
-    // A due answer not back within `realTimeLimit` of real time is a timeout.
+    // scene's unscaled game time. All references outlive this object. An exchange not finished
+    // within `realTimeLimit` of real time is a timeout (status 0).
     ScriptedWeb(Engine::Web& inner, std::function<void(std::chrono::milliseconds)> waitForInner,
                 NetworkConditions& conditions, std::function<int64_t()> gameTicks,
                 std::chrono::milliseconds realTimeLimit = std::chrono::seconds(10));
     ~ScriptedWeb() override;
 
+    // The real exchange is finished before this returns, so the server sees the request at the
+    // world time it was sent, whatever the threads do; only the delivery waits for game time.
     void Send(Engine::WebRequest request, const Engine::Component* owner,
               Callback callback) override;
-    // Delivers, in request order, every answer that is due; waits (up to the real-time limit,
-    // then a timeout) for a due answer whose real exchange has not finished.
+    // Delivers every answer that is due, earliest due first (requests due together in the order
+    // they were sent). A callback that throws is logged; the others still run.
     void DeliverAnswers() override;
     size_t PendingCount() const override { return pending.size(); }
 
-    // The requests answered since the last call, in delivery order.
-    std::vector<AnsweredRequest> TakeAnswered();
-
   private:
     struct Pending;
-    void Deliver(Pending& entry);
+    void FinishExchange(Pending& entry);
 
     Engine::Web& inner;
     std::function<void(std::chrono::milliseconds)> waitForInner;
     NetworkConditions& conditions;
     std::function<int64_t()> gameTicks;
     std::chrono::milliseconds realTimeLimit;
-    std::deque<std::shared_ptr<Pending>> pending;
-    std::vector<AnsweredRequest> answered;
+    std::vector<std::shared_ptr<Pending>> pending;
+    uint64_t nextSequence = 0;
 };
 
-// The error body of an injected failure: a PlayFab-style error envelope.
+// The error envelope of an injected failure with this HTTP status.
 std::string InjectedFailureBody(int status);
 
 }  // namespace Services

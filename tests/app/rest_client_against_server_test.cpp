@@ -135,8 +135,16 @@ TEST_F(RestClientAgainstServer, AnExpiredSessionIsRenewedWithoutTheCallerNoticin
     EXPECT_EQ(Diamonds(), 0);
     worldUnix += 24 * 3600 + 1;
     lastError.reset();
+    network.answered.clear();
     EXPECT_EQ(Diamonds(), 0);
     EXPECT_FALSE(lastError);
+    std::vector<std::string> calls;
+    for (const auto& answered : network.answered) {
+        calls.push_back(Engine::UrlPath(answered.url) + " " + std::to_string(answered.status));
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"/Client/GetUserInventory 401",
+                                               "/Client/LoginWithCustomID 200",
+                                               "/Client/GetUserInventory 200"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "app/automation/online_commands.h"
 #include "app/automation/script_driver.h"
 #include "platform/headless/temporary_folder.h"
 
@@ -61,7 +62,57 @@ INSTANTIATE_TEST_SUITE_P(
                    "start starter 0\nexpect event LevelStarted\nexpect event LevelStarted\n", 1,
                    "FAIL 3: expected event LevelStarted"},
         DriverCase{"AllChecksHold", "expect screen main\nexpect popups -\nprint screen\n", 0,
-                   "screen main\n"}),
+                   "screen main\n"},
+        DriverCase{"NetUsage", "net sideways\n", 2, "error 1: usage: net off|on|delay"},
+        DriverCase{"NetFailBadStatus", "net fail /x 42\n", 2, "error 1: bad status '42'"},
+        DriverCase{"ElapseTooFar", "elapse 1e13\n", 2, "error 1: bad duration '1e13'"},
+        DriverCase{"ClockTooFar", "clock +1e13\n", 2, "error 1: bad clock step '+1e13'"},
+        DriverCase{"GrantUnknownCurrency", "server grant XP 5\n", 2, "error 1: server grant:"},
+        DriverCase{"SettleLimit", "net delay 40\nrestart\n", 2,
+                   "error 2: the game could not start again: requests still waiting"},
+        DriverCase{"NoAccountBeforeLogin",
+                   "net off\nserver device fresh\nkill\nserver grant LC 1\n", 2,
+                   "error 4: the device fresh has no account yet"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The embedded backend's commands are refused against a running server.
+TEST(ScriptDriverRemote, ServerCommandsNeedTheEmbeddedBackend) {
+    for (const std::string script : {"print server\n", "server device other\n",
+                                     "server grant LC 5\n", "server news \"a\" \"b\"\n"}) {
+        Orbelle::AppOptions options;
+        options.headless = true;
+        options.seed = 1;
+        options.now = "2026-12-23T10:00:00Z";
+        // Nothing listens there: the start-up login fails at once and the script goes on.
+        options.backend = "http://127.0.0.1:9";
+        Engine::TemporaryFolder data;
+        std::ostringstream out, err;
+        Orbelle::Automation::ScriptDriver driver(options, data.Path(), out, err);
+        EXPECT_EQ(driver.Run(script), 2) << script;
+        EXPECT_NE(err.str().find("needs the embedded backend"), std::string::npos) << err.str();
+    }
+}
+
+TEST(ScriptDriverOnline, PrintNetShowsTheBackendAsAPlaceholderAndMasksSecrets) {
+    using Orbelle::Automation::OnlineCommands;
+    const std::string base = "http://127.0.0.1:4100";
+    struct Case {
+        std::string url;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {base + "/Client/LoginWithCustomID", "<backend>/Client/LoginWithCustomID"},
+        {base, "<backend>"},
+        {"http://127.0.0.1:41001/Client/X", "http://127.0.0.1:41001/Client/X"},
+        {"https://z.example/authorize?client_id=c&code_challenge=abc&state=s1&scope=user",
+         "https://z.example/authorize?client_id=c&code_challenge=***&state=***&scope=user"},
+        {"https://z.example/cb?CODE=x&Code%5Fverifier=y#frag",
+         "https://z.example/cb?CODE=***&Code%5Fverifier=***#frag"},
+        {"https://z.example/cb?code", "https://z.example/cb?code"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OnlineCommands::DisplayedUrl(c.url, base), c.shown) << c.url;
+    }
+}
 
 }  // namespace

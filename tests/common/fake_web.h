@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ class FakeWeb : public Engine::Web {
 
     // Answers the oldest open request; its callback runs at the next DeliverAnswers.
     void Reply(int status, std::string body, std::string error = {}) {
+        if (open.empty()) {
+            throw std::logic_error("FakeWeb::Reply with no open request");
+        }
         Engine::WebResponse response;
         response.status = status;
         response.body = std::move(body);

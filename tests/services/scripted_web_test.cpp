@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "common/fake_web.h"
 #include "engine/clock.h"
 #include "engine/component.h"
@@ -46,7 +48,7 @@ TEST_F(ScriptedWebTest, AnswersArriveTheNextFrameInRequestOrder) {
     EXPECT_TRUE(log.empty());
     Frame();
     EXPECT_EQ(log, (std::vector<std::string>{"http://h/a 200", "http://h/b 200"}));
-    auto answered = web.TakeAnswered();
+    const auto& answered = network.answered;
     ASSERT_EQ(answered.size(), 2u);
     EXPECT_EQ(answered[0].method, "GET");
     EXPECT_EQ(answered[1].url, "http://h/b");
@@ -68,6 +70,41 @@ TEST_F(ScriptedWebTest, ADelayHoldsEveryAnswerForThatGameTime) {
     EXPECT_EQ(log, (std::vector<std::string>{"http://h/slow 204"}));
 }
 
+TEST_F(ScriptedWebTest, EachAnswerKeepsItsOwnDelayAndAnOffNetworkFailsAtOnce) {
+    inner.responder = [](const Engine::WebRequest&) {
+        Engine::WebResponse ok;
+        ok.status = 200;
+        return ok;
+    };
+    network.delayTicks = 5 * kFrame;
+    Get("http://h/slow");
+    network.delayTicks = 0;
+    Get("http://h/quick");
+    network.off = true;
+    Get("http://h/offline");
+    Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"http://h/quick 200", "http://h/offline 0"}));
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(log.back(), "http://h/slow 200");
+}
+
+TEST_F(ScriptedWebTest, AThrowingHandlerDoesNotStopTheOthers) {
+    inner.responder = [](const Engine::WebRequest&) {
+        Engine::WebResponse ok;
+        ok.status = 200;
+        return ok;
+    };
+    Engine::WebRequest request;
+    request.url = "http://h/throws";
+    web.Send(request, nullptr, [](const Engine::WebResponse&) { throw std::runtime_error("bad"); });
+    Get("http://h/after");
+    Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"http://h/after 200"}));
+    EXPECT_EQ(web.PendingCount(), 0u);
+}
+
 TEST_F(ScriptedWebTest, AnOffNetworkAndAnInjectedFailureNeverReachTheServer) {
     network.off = true;
     Get("http://h/Client/GetTitleData");
@@ -78,6 +115,7 @@ TEST_F(ScriptedWebTest, AnOffNetworkAndAnInjectedFailureNeverReachTheServer) {
     EXPECT_TRUE(inner.requests.empty());
     EXPECT_EQ(log, (std::vector<std::string>{"http://h/Client/GetTitleData 0",
                                              "http://h/Client/ExecuteCloudScript?x=1 503"}));
+    EXPECT_NE(Services::InjectedFailureBody(503).find("\"ServiceUnavailable\""), std::string::npos);
     // The failure was used up: the next such request goes out.
     Get("http://h/Client/ExecuteCloudScript");
     EXPECT_EQ(inner.requests.size(), 1u);
@@ -107,7 +145,7 @@ TEST_F(ScriptedWebTest, AGoneOwnerLosesItsCallbackButTheAnswerIsStillListed) {
     }
     Frame();
     EXPECT_FALSE(ran);
-    EXPECT_EQ(web.TakeAnswered().size(), 1u);
+    EXPECT_EQ(network.answered.size(), 1u);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Time, network and embedded-backend commands of the automation driver.
 #include "app/automation/online_commands.h"
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
+#include <sstream>
 
 #include "app/automation/script_driver.h"
 #include "app/automation/script_outcomes.h"
 #include "app/game_app.h"
+#include "backend/admin_commands.h"
 #include "backend/backend_server.h"
 #include "engine/clock.h"
 #include "services/scripted_web.h"
@@ -18,6 +21,8 @@ namespace {
 using Words = std::vector<std::string>;
 
 constexpr double kSettleLimitSeconds = 30;
+// Ten years: far past any cooldown, and far from overflowing the clocks.
+constexpr double kLongestStepSeconds = 315'360'000;
 
 // Query values that open an account or prove a login; never printed.
 const std::set<std::string>& SecretQueryKeys() {
@@ -27,24 +32,44 @@ const std::set<std::string>& SecretQueryKeys() {
     return keys;
 }
 
+// A query key as a server reads it: percent-decoded, and compared without letter case.
+std::string DecodedKey(const std::string& key) {
+    std::string decoded;
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (key[i] == '%' && i + 2 < key.size() &&
+            std::isxdigit(static_cast<unsigned char>(key[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(key[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(key.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += key[i] == '+' ? ' ' : key[i];
+        }
+    }
+    for (char& c : decoded) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return decoded;
+}
+
 std::string MaskedQuery(const std::string& query) {
     std::string masked;
     size_t start = 0;
-    while (start <= query.size()) {
+    while (true) {
         size_t end = query.find('&', start);
         std::string pair =
             query.substr(start, end == std::string::npos ? std::string::npos : end - start);
         size_t equals = pair.find('=');
-        if (equals != std::string::npos && SecretQueryKeys().count(pair.substr(0, equals))) {
+        if (equals != std::string::npos &&
+            SecretQueryKeys().count(DecodedKey(pair.substr(0, equals)))) {
             pair = pair.substr(0, equals) + "=***";
         }
-        masked += (masked.empty() && start == 0 ? "" : "&") + pair;
+        masked += pair;
         if (end == std::string::npos) {
-            break;
+            return masked;
         }
+        masked += '&';
         start = end + 1;
     }
-    return masked;
 }
 
 }  // namespace
@@ -59,7 +84,10 @@ bool OnlineCommands::Prints(const std::string& what) {
 
 std::string OnlineCommands::DisplayedUrl(const std::string& url, const std::string& backendBase) {
     std::string shown = url;
-    if (!backendBase.empty() && shown.rfind(backendBase, 0) == 0) {
+    bool underBase = !backendBase.empty() && shown.rfind(backendBase, 0) == 0 &&
+                     (shown.size() == backendBase.size() ||
+                      std::string("/?#").find(shown[backendBase.size()]) != std::string::npos);
+    if (underBase) {
         shown = "<backend>" + shown.substr(backendBase.size());
     }
     size_t question = shown.find('?');
@@ -78,8 +106,9 @@ void OnlineCommands::Execute(const Words& w) {
     if (command == "elapse") {
         NeedWords(w, 2, 2, "elapse SECONDS");
         double seconds = ParseNumber(w[1], "duration");
-        if (seconds < 0) {
-            throw ScriptError{"bad duration '" + w[1] + "': time only moves forward"};
+        if (seconds < 0 || seconds > kLongestStepSeconds) {
+            throw ScriptError{"bad duration '" + w[1] +
+                              "': want 0 to 315360000 seconds (ten years)"};
         }
         d.app->Elapse(seconds);
     } else if (command == "net") {
@@ -133,13 +162,12 @@ void OnlineCommands::Settle() {
 void OnlineCommands::Print(const Words& w) {
     NeedWords(w, 2, 2, "print " + w[1]);
     if (w[1] == "net") {
-        Services::ScriptedWeb* web = d.app->Online().Scripted();
         std::string base = d.app->Online().Endpoints().backendUrl;
-        for (const auto& answered :
-             web ? web->TakeAnswered() : std::vector<Services::AnsweredRequest>{}) {
+        for (const auto& answered : d.network.answered) {
             d.out << "net " << answered.method << ' ' << DisplayedUrl(answered.url, base) << ' '
                   << answered.status << '\n';
         }
+        d.network.answered.clear();
     } else {
         d.out << "server " << ServerAccountJson() << '\n';
     }
@@ -174,6 +202,10 @@ std::string OnlineCommands::ServerAccountJson() {
 void OnlineCommands::Server(const Words& w) {
     NeedWords(w, 2, 4, "server title-data KEY VALUE|news TITLE BODY|grant LC|PT AMOUNT|device ID");
     const std::string& what = w[1];
+    Backend::BackendServer* server = d.app->Online().EmbeddedServer();
+    if (!server) {
+        throw ScriptError{"server " + what + " needs the embedded backend"};
+    }
     if (what == "device") {
         NeedWords(w, 3, 3, "server device ID");
         if (w[2].empty()) {
@@ -182,39 +214,34 @@ void OnlineCommands::Server(const Words& w) {
         d.nextDeviceId = w[2];
         return;
     }
-    Backend::BackendServer* server = d.app->Online().EmbeddedServer();
-    if (!server) {
-        throw ScriptError{"server " + what + " needs the embedded backend"};
-    }
-    Backend::Store& store = server->GetStore();
+    // The operator's own commands, on the embedded server's store.
+    Words admin;
     if (what == "title-data") {
         NeedWords(w, 4, 4, "server title-data KEY VALUE");
-        store.SetTitleData(w[2], w[3]);
+        admin = {"title-data", "set", w[2], w[3]};
     } else if (what == "news") {
         NeedWords(w, 4, 4, "server news \"TITLE\" \"BODY\"");
-        Backend::NewsItem item;
-        item.newsId = "news-" + std::to_string(store.NewsCount() + 1);
-        item.title = w[2];
-        item.body = w[3];
-        item.timestampUnix =
-            std::chrono::duration_cast<std::chrono::seconds>(d.worldClock->Now().time_since_epoch())
-                .count();
-        store.AddNews(item);
+        admin = {"news", "add", w[2], w[3]};
     } else if (what == "grant") {
         NeedWords(w, 4, 4, "server grant LC|PT AMOUNT");
-        if (w[2] != "LC" && w[2] != "PT") {
-            throw ScriptError{"bad currency '" + w[2] + "': want LC or PT"};
-        }
-        int64_t amount = ParseInteger(w[3], "amount");
-        if (amount < 0 || amount > 1'000'000'000) {
-            throw ScriptError{"bad amount '" + w[3] + "': want 0 to 1000000000"};
-        }
-        auto account = store.AccountByCustomId(d.device->UniqueId());
-        if (!account || !store.Grant(account->playFabId, w[2], amount)) {
+        auto account = server->GetStore().AccountByCustomId(d.device->UniqueId());
+        if (!account) {
             throw ScriptError{"the device " + d.device->UniqueId() + " has no account yet"};
         }
+        admin = {"grant", account->playFabId, w[2], w[3]};
     } else {
         throw ScriptError{"unknown server command '" + what + "'"};
+    }
+    int64_t nowUnix =
+        std::chrono::floor<std::chrono::seconds>(d.worldClock->Now()).time_since_epoch().count();
+    std::ostringstream answer;
+    try {
+        Backend::RunAdminCommand(Backend::ParseAdminCommand(admin), server->GetStore(), nowUnix,
+                                 answer);
+    } catch (const Backend::AdminUsageError& e) {
+        throw ScriptError{"server " + what + ": " + e.what()};
+    } catch (const Backend::AdminFailure& e) {
+        throw ScriptError{"server " + what + ": " + e.what()};
     }
 }
 

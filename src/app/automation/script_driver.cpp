@@ -34,6 +34,9 @@ using Words = std::vector<std::string>;
 using Tavik::Lintra::CellPos;
 using Tavik::Lintra::GameGrid;
 
+// Ten years: far past any cooldown, and far from overflowing the clocks.
+constexpr double kLongestClockStepSeconds = 315'360'000;
+
 std::string Join(const Words& words, size_t from, const char* separator = " ") {
     std::string joined;
     for (size_t i = from; i < words.size(); ++i) {
@@ -91,8 +94,9 @@ class ScriptDriver::Commands {
         } else if (command == "restart" || command == "kill") {
             NeedWords(w, 1, 1, command);
             d.StopApp(command == "restart");
-            if (!d.StartApp()) {
-                throw ScriptError{"the game could not start again"};
+            std::string why;
+            if (!d.StartApp(why)) {
+                throw ScriptError{"the game could not start again: " + why};
             }
         } else if (command == "start") {
             NeedWords(w, 3, 3, "start PACK_ID INDEX");
@@ -106,8 +110,9 @@ class ScriptDriver::Commands {
                 throw ScriptError{"bad clock step '" + w[1] + "': want +SECONDS"};
             }
             double seconds = ParseNumber(w[1].substr(1), "clock step");
-            if (seconds < 0) {
-                throw ScriptError{"bad clock step '" + w[1] + "': the clock only moves forward"};
+            if (seconds < 0 || seconds > kLongestClockStepSeconds) {
+                throw ScriptError{"bad clock step '" + w[1] +
+                                  "': want +0 to +315360000 seconds (ten years)"};
             }
             d.app->AdvanceDeviceClock(seconds);
         } else if (OnlineCommands::Handles(command)) {
@@ -172,8 +177,9 @@ class ScriptDriver::Commands {
     }
 
     void Wait(double seconds) {
-        if (seconds < 0) {
-            throw ScriptError{"bad duration: want 0 or more seconds"};
+        // A day of frames is far more than any scenario needs.
+        if (seconds < 0 || seconds > 86400) {
+            throw ScriptError{"bad duration: want 0 to 86400 seconds"};
         }
         int64_t target = Engine::GameClock::SecondsToTicks(seconds);
         int64_t frame = std::max<int64_t>(1, Engine::GameClock::SecondsToTicks(d.options.frameDt));
@@ -508,7 +514,9 @@ ScriptDriver::ScriptDriver(const AppOptions& appOptions, std::filesystem::path f
                            std::ostream& output, std::ostream& errors)
     : options(appOptions), dataFolder(std::move(folder)), out(output), err(errors) {
     clock = GameApp::MakeDeviceClock(options);
-    worldClock = GameApp::MakeDeviceClock(options);
+    // The world's clock starts where the device's does (both follow game time from there).
+    worldClock =
+        std::make_unique<Engine::ManualDeviceClock>(clock ? clock->Now() : Engine::WallTime());
     device = std::make_unique<Engine::RecordingDevice>(
         Engine::Vector2{static_cast<float>(options.screenWidth),
                         static_cast<float>(options.screenHeight)},
@@ -535,7 +543,7 @@ ScriptDriver::~ScriptDriver() {
     Engine::Log::RemoveSink(logSinkId);
 }
 
-bool ScriptDriver::StartApp() {
+bool ScriptDriver::StartApp(std::string& why) {
     if (nextDeviceId) {
         device->SetUniqueId(*nextDeviceId);
         nextDeviceId.reset();
@@ -551,6 +559,7 @@ bool ScriptDriver::StartApp() {
     app->SetBusReady([this](Tavik::Lintra::GameEventManager& bus) { events.Attach(bus); });
     if (!app->Start()) {
         app.reset();
+        why = "see the log above";
         return false;
     }
     // The player sees the first frame before touching anything, and a logged-in game.
@@ -558,7 +567,7 @@ bool ScriptDriver::StartApp() {
     try {
         OnlineCommands(*this).Settle();
     } catch (const ScriptError& e) {
-        err << "error 0: " << e.message << '\n';
+        why = e.message;
         return false;
     }
     return true;
@@ -586,8 +595,9 @@ int ScriptDriver::Run(const std::string& scriptText) {
         err << "error " << lexed.error->first << ": " << lexed.error->second << '\n';
         return 2;
     }
-    if (!StartApp()) {
-        err << "error 0: the game could not start (see the log above)\n";
+    std::string why;
+    if (!StartApp(why)) {
+        err << "error 0: the game could not start: " << why << '\n';
         return 2;
     }
     Commands commands(*this);

@@ -46,7 +46,8 @@ class ScriptDriver {
     friend class Commands;
     friend class OnlineCommands;
 
-    bool StartApp();
+    // Starts the app and settles its start-up requests; false with the reason in `why`.
+    bool StartApp(std::string& why);
     // Writes --screenshot when asked; false (reported) when it could not be written.
     bool WriteScreenshot();
     void StopApp(bool normalTeardown);

@@ -22,10 +22,6 @@ std::filesystem::path ContentPath(const Engine::Content& content, const std::str
     return resolved ? *resolved : std::filesystem::path();
 }
 
-bool IsHttpUrl(const std::string& text) {
-    return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
-}
-
 std::string WithoutTrailingSlash(std::string url) {
     while (!url.empty() && url.back() == '/') {
         url.pop_back();
@@ -47,6 +43,11 @@ std::function<void(const std::string&)> FileRequestLog(const std::filesystem::pa
 
 }  // namespace
 
+bool IsBackendChoice(const std::string& text) {
+    return text == "embedded" || text == "hosted" || text.rfind("http://", 0) == 0 ||
+           text.rfind("https://", 0) == 0;
+}
+
 OnlineServices::OnlineServices() = default;
 
 OnlineServices::~OnlineServices() {
@@ -63,8 +64,8 @@ bool OnlineServices::Start(const OnlineSetup& setup, const GameConfig& config,
                            const Engine::Content& content, const std::filesystem::path& dataFolder,
                            std::function<int64_t()> gameTicks, std::string& error) {
     endpoints.titleId = config.GetString(kSection, "titleId", "ORBELLE");
-    endpoints.worldTimeHost =
-        config.GetString(kSection, "worldTimeHost", "https://worldtimeapi.org");
+    // Empty hosts fall back to the backend's own, which serves both time routes.
+    endpoints.worldTimeHost = config.GetString(kSection, "worldTimeHost", "");
     endpoints.makerTimeHost = config.GetString(kSection, "makerTimeHost", "");
 
     if (setup.backend == "embedded") {
@@ -98,19 +99,22 @@ bool OnlineServices::Start(const OnlineSetup& setup, const GameConfig& config,
         } else {
             Engine::Log::Error("The embedded backend cannot start, online features are off: " +
                                why);
-            endpoints.backendUrl = "http://127.0.0.1:1";
+            // No URL at all: every request then fails at once with no answer.
+            endpoints.backendUrl.clear();
         }
         endpoints.worldTimeHost = endpoints.backendUrl;
         endpoints.makerTimeHost = endpoints.backendUrl;
+    } else if (setup.backend == "hosted") {
+        endpoints.backendUrl = Services::PlayFabRestClient::HostedTitleUrl(endpoints.titleId);
     } else {
-        if (!IsHttpUrl(setup.backend)) {
-            error = "--backend wants embedded or an http(s) URL, got " + setup.backend;
+        if (!IsBackendChoice(setup.backend)) {
+            error = "--backend wants embedded, hosted or an http(s) URL, got " + setup.backend;
             return false;
         }
         endpoints.backendUrl = WithoutTrailingSlash(setup.backend);
-        if (endpoints.makerTimeHost.empty()) {
-            endpoints.makerTimeHost = endpoints.backendUrl;
-        }
+    }
+    if (endpoints.makerTimeHost.empty()) {
+        endpoints.makerTimeHost = endpoints.backendUrl;
     }
     if (endpoints.worldTimeHost.empty()) {
         endpoints.worldTimeHost = endpoints.backendUrl;

@@ -39,8 +39,11 @@ struct OnlineEndpoints {
     std::string titleId;
 };
 
+// "embedded", "hosted" (the title on the hosted service) or an http(s) URL.
+bool IsBackendChoice(const std::string& text);
+
 struct OnlineSetup {
-    // "embedded" or a backend URL.
+    // "embedded", "hosted" (https://TITLE.playfabapi.com) or a backend URL.
     std::string backend = "embedded";
     // The world's clock: what time servers answer. Read from the embedded server's threads.
     Engine::DeviceClock* worldClock = nullptr;
