@@ -1,0 +1,263 @@
+// The wallet's login, title data, awards and balance label.
+#include "rewards/playfab_auth.h"
+
+#include <algorithm>
+#include <climits>
+#include <nlohmann/json.hpp>
+
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/services.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/text.h"
+#include "rewards/wallet_banner.h"
+#include "timers/timer_manger.h"
+
+namespace {
+
+constexpr double kBannerOnSeconds = 0.4;
+constexpr double kBannerOffSeconds = 0.4;
+
+int SaturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+// What a player can act on: no connection, or the server's own words.
+std::string FailureReason(const Engine::PlayFabError& error) {
+    if (error.httpCode == 0) {
+        return "no connection to the server";
+    }
+    return error.errorMessage.empty() ? error.error : error.errorMessage;
+}
+
+}  // namespace
+
+void PlayfabAuth::Awake() {
+    if (playfab && playfab != this) {
+        Engine::Scene::Destroy(playfab->GetGameObject());
+    }
+    playfab = this;
+    GetScene()->DontDestroyOnLoad(GetGameObject());
+    // The labels and panel belong to the scene; they are noted now so a later use can tell they
+    // are gone.
+    panelGuard.Resolve(panelLogine);
+    statusGuard.Resolve(loginStatusText);
+    retryGuard.Resolve(retryButton);
+    amountGuard.Resolve(getDimondText);
+    messageGuard.Resolve(getDimondText_2);
+    animatorGuard.Resolve(animator);
+    bannerGuard.Resolve(banner);
+    RefreshBalanceText();
+}
+
+void PlayfabAuth::Start() {
+    Login();
+}
+
+void PlayfabAuth::OnDestroy() {
+    if (playfab == this) {
+        playfab = nullptr;
+    }
+}
+
+PlayfabAuth::~PlayfabAuth() {
+    if (playfab == this) {
+        playfab = nullptr;
+    }
+}
+
+void PlayfabAuth::Login() {
+    if (Engine::GameObject* panel = panelGuard.Resolve(panelLogine)) {
+        panel->SetActive(true);
+    }
+    ShowPanelStatus(kSigningInText, false);
+    Engine::Services& services = GetServices();
+    if (!services.backend || !services.device) {
+        Engine::Log::Warning("[PlayfabAuth] no backend in this build; not logging in");
+        state = LoginState::LoginFailed;
+        ShowPanelStatus("Rewards are not available in this build", false);
+        return;
+    }
+    state = LoginState::LoggingIn;
+    Engine::LoginWithCustomIDRequest request;
+    request.customId = services.device->UniqueId();
+    request.createAccount = true;
+    request.infoRequestParameters = info;
+    services.backend->LoginWithCustomID(
+        request, this, [this](const Engine::LoginResult& result) { OnLogin(result); },
+        [this](const Engine::PlayFabError& error) {
+            Engine::Log::Error("Error");
+            Engine::Log::Error(error.error);
+            state = LoginState::LoginFailed;
+            ShowFailure("Could not sign in", error);
+        });
+}
+
+void PlayfabAuth::OnLogin(const Engine::LoginResult& result) {
+    GetTitleData();
+    // The offer list, the news store and the satoshi controller are not in this build, so the
+    // steps that hand them the login (their loads, "PT", the loading overlay) are skipped.
+    myID = result.playFabId;
+    auto lc = result.userVirtualCurrency.find("LC");
+    if (lc == result.userVirtualCurrency.end()) {
+        Engine::Log::Error("[PlayfabAuth] the login answer has no \"LC\" balance; it stays " +
+                           std::to_string(dimond));
+    } else if (lc->second < INT_MIN || lc->second > INT_MAX) {
+        Engine::Log::Error("[PlayfabAuth] the login's \"LC\" balance " +
+                           std::to_string(lc->second) + " is out of range; it stays " +
+                           std::to_string(dimond));
+    } else {
+        dimond = static_cast<int>(lc->second);
+    }
+    RefreshBalanceText();
+    Engine::Log::Info("logine");
+    // Awards that waited for the account go out now, in the order they were asked for.
+    auto waiting = std::move(awaitingLogin);
+    awaitingLogin.clear();
+    for (const auto& [amount, source] : waiting) {
+        SendAward(amount, source);
+    }
+}
+
+void PlayfabAuth::GetTitleData() {
+    Engine::BackendClient* backend = GetServices().backend;
+    if (!backend) {
+        return;
+    }
+    state = LoginState::ReadingTitleData;
+    backend->GetTitleData(
+        this, [this](const std::map<std::string, std::string>& data) { OnTitleData(data); },
+        [this](const Engine::PlayFabError& error) {
+            // The panel stays up; it now says why and offers Retry.
+            Engine::Log::Warning("[PlayfabAuth] title data: " + error.GenerateErrorReport());
+            state = LoginState::TitleDataFailed;
+            ShowFailure("Could not load the game settings", error);
+        });
+}
+
+void PlayfabAuth::OnTitleData(const std::map<std::string, std::string>& data) {
+    auto value = data.find("limitation");
+    if (value == data.end()) {
+        Engine::Log::Warning(
+            "[PlayfabAuth] the title data has no \"limitation\"; the daily limit "
+            "stays in force");
+    }
+    auto* timer = GetScene()->FindObjectOfType<TimerManger>();
+    // The title value "true" switches the daily cap off; anything else keeps it.
+    if (value != data.end() && value->second == "true") {
+        limitation = false;
+        if (timer) {
+            timer->EndIt();
+        }
+    } else {
+        limitation = true;
+        if (timer) {
+            timer->StartIt();
+        } else {
+            Engine::Log::Warning(
+                "[PlayfabAuth] no level timer in the scene; the daily allowance "
+                "does not renew");
+        }
+    }
+    state = LoginState::Ready;
+    if (Engine::GameObject* panel = panelGuard.Resolve(panelLogine)) {
+        panel->SetActive(false);
+    }
+}
+
+void PlayfabAuth::Retry() {
+    if (state == LoginState::LoginFailed) {
+        Login();
+    } else if (state == LoginState::TitleDataFailed) {
+        ShowPanelStatus(kSigningInText, false);
+        GetTitleData();
+    }
+}
+
+void PlayfabAuth::ShowFailure(const std::string& step, const Engine::PlayFabError& error) {
+    ShowPanelStatus(step + ": " + FailureReason(error) + ".", true);
+}
+
+void PlayfabAuth::ShowPanelStatus(const std::string& text, bool canRetry) {
+    if (Engine::Text* status = statusGuard.Resolve(loginStatusText)) {
+        status->text = text;
+    }
+    if (Engine::GameObject* retry = retryGuard.Resolve(retryButton)) {
+        retry->SetActive(canRetry);
+    }
+}
+
+void PlayfabAuth::AddDimond(int AmountDimond, const std::string& source) {
+    if (!IsLoggedIn()) {
+        // Sent without an account id it would name no one; it goes out after the login.
+        Engine::Log::Info("[PlayfabAuth] an award of " + std::to_string(AmountDimond) +
+                          " waits for the login");
+        awaitingLogin.emplace_back(AmountDimond, source);
+        return;
+    }
+    SendAward(AmountDimond, source);
+}
+
+void PlayfabAuth::SendAward(int amount, const std::string& source) {
+    Engine::BackendClient* backend = GetServices().backend;
+    if (!backend) {
+        return;
+    }
+    nlohmann::json args = {
+        {"rewaedType", "dimonds"}, {"Amount", amount}, {"PlayFabID", myID}, {"source", source}};
+    Engine::ExecuteCloudScriptRequest request;
+    request.functionName = "AddGameCurrency";
+    request.functionParameterJson = args.dump();
+    request.generatePlayStreamEvent = true;
+    backend->ExecuteCloudScript(
+        request, this,
+        [this, amount](const Engine::ExecuteCloudScriptResult&) {
+            StartRoutine(PlayAward(amount));
+        },
+        [this, amount](const Engine::PlayFabError& error) {
+            Engine::Log::Warning("[PlayfabAuth] an award of " + std::to_string(amount) +
+                                 " was not credited: " + error.GenerateErrorReport());
+            ShowMessage(kAwardFailedText);
+        });
+}
+
+Engine::Routine PlayfabAuth::PlayAward(int amount) {
+    if (Engine::Text* message = messageGuard.Resolve(getDimondText_2)) {
+        message->text = "You earn + " + std::to_string(amount) + " Dimonds!";
+    }
+    if (Engine::Text* award = amountGuard.Resolve(getDimondText)) {
+        award->text = std::to_string(amount) + "+";
+    }
+    if (Engine::Animator* banner = animatorGuard.Resolve(animator)) {
+        banner->SetBool("Play", true);
+    }
+    co_await Engine::WaitForSeconds(kBannerOnSeconds);
+    if (Engine::Animator* banner = animatorGuard.Resolve(animator)) {
+        banner->SetBool("Play", false);
+    }
+    co_await Engine::WaitForSeconds(kBannerOffSeconds);
+    SetDimond(amount);
+}
+
+void PlayfabAuth::SetDimond(int add) {
+    dimond = SaturatingAdd(dimond, add);
+    RefreshBalanceText();
+}
+
+void PlayfabAuth::ShowMessage(const std::string& text) {
+    if (Engine::Text* message = messageGuard.Resolve(getDimondText_2)) {
+        message->text = text;
+    }
+    if (WalletBanner* notice = bannerGuard.Resolve(banner)) {
+        notice->ShowNotice();
+    }
+}
+
+void PlayfabAuth::RefreshBalanceText() {
+    if (Engine::Text* balance = balanceGuard.Resolve(dimondText)) {
+        balance->text = myID.empty() && dimond == 0 ? "-" : std::to_string(dimond);
+    }
+}

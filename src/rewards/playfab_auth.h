@@ -1,0 +1,137 @@
+// The player's backend login and diamond wallet: logs the device in at start, reads the diamond
+// balance and the title's daily-limit switch, and credits every diamond award of the app through
+// the backend, with the award banner.
+//
+// The scene provides: `panelLogine` (the login panel), `dimondText`, `getDimondText`,
+// `getDimondText_2`, `animator` (the banner's "Play" flag) and optionally `loginStatusText` and
+// `retryButton` (the panel's status line and Retry button) and `banner` (shows notices). Any may
+// be null.
+//
+// Decisions:
+//  - The login panel covers the rewards part of the home screen only, never the puzzle: a player
+//    without a network plays on, and the panel says what went wrong with a Retry button. Retry
+//    repeats the step that failed (the login, or the title data after a login).
+//  - An award asked for before the login has succeeded waits for it and is sent once the login
+//    succeeds (after a Retry, if need be); awards still waiting when the app ends are lost.
+//  - An award refused by the backend or lost on the network shows no banner and credits nothing;
+//    the message label shows "Your diamonds could not be added" (through the banner's notice).
+//  - A login answer without "LC" (or with a balance outside an int) is logged as an error and
+//    the balance stays as it was. Title data without "limitation" keeps the daily limit in force,
+//    as any value other than "true" does, with a warning.
+//  - Every award carries the source the backend budgets it under ("level" unless the caller names
+//    another: "daily", "wheel", "referral", "offer:ITEMID").
+//  - The balance label shows "-" until the login has read the balance.
+//  - The object is kept across scene loads when it is a root object.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/backend_client.h"
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "framework/ui_component.h"
+#include "rewards/wallet_banner.h"
+
+namespace Engine {
+class Animator;
+class GameObject;
+class Text;
+}  // namespace Engine
+
+class PlayfabAuth : public Engine::Component {
+  public:
+    enum class LoginState {
+        NotStarted,
+        LoggingIn,
+        LoginFailed,
+        ReadingTitleData,
+        TitleDataFailed,
+        Ready
+    };
+
+    // Texts shown by the wallet.
+    static constexpr const char* kAwardFailedText = "Your diamonds could not be added";
+    static constexpr const char* kSigningInText = "Signing in...";
+
+    // The live instance: the newest (creating another destroys the older one's object).
+    static inline PlayfabAuth* playfab = nullptr;
+
+    // Sent with the login; asks for the virtual currencies (the balance is read from them).
+    Engine::InfoRequestParameters info = DefaultInfo();
+    // The local diamond balance: "LC" at login, raised by each credited award.
+    int dimond = 0;
+    // The account's id from the login; empty before it.
+    std::string myID;
+    Engine::GameObject* panelLogine = nullptr;
+    Engine::Text* dimondText = nullptr;
+    Engine::Text* getDimondText = nullptr;
+    Engine::Text* getDimondText_2 = nullptr;
+    Engine::Animator* animator = nullptr;
+    // The daily level cap applies (title data "limitation" other than "true"); false until read.
+    bool limitation = false;
+    Engine::Text* loginStatusText = nullptr;
+    Engine::GameObject* retryButton = nullptr;
+    WalletBanner* banner = nullptr;
+
+    // Shows the panel and logs the device in (creating its account when new).
+    void Login();
+    // Reads the title data's "limitation" switch; hides the panel on success.
+    void GetTitleData();
+    // Credits `AmountDimond` diamonds to this account through "AddGameCurrency"; on success the
+    // banner plays and the local balance rises 0.8 s later. Before the login has succeeded the
+    // award waits for it.
+    void AddDimond(int AmountDimond) { AddDimond(AmountDimond, "level"); }
+    void AddDimond(int AmountDimond, const std::string& source);
+    // Adds to the local balance and refreshes its label; no backend call.
+    void SetDimond(int add);
+    int GetDimond() const { return dimond; }
+    const std::string& GetMyID() const { return myID; }
+
+    // The panel's Retry: repeats the failed login or title-data read; nothing otherwise.
+    void Retry();
+    // Writes `text` into the message label (getDimondText_2) and shows it as a notice.
+    void ShowMessage(const std::string& text);
+
+    LoginState State() const { return state; }
+    bool IsLoggedIn() const { return !myID.empty(); }
+    // Awards waiting for the login.
+    size_t WaitingAwards() const { return awaitingLogin.size(); }
+
+    // The registration ends with the object itself, so a scene freed without its hooks (the app
+    // killed) leaves no dangling `playfab`.
+    ~PlayfabAuth() override;
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+  private:
+    static Engine::InfoRequestParameters DefaultInfo() {
+        Engine::InfoRequestParameters parameters;
+        parameters.getUserVirtualCurrency = true;
+        return parameters;
+    }
+
+    void OnLogin(const Engine::LoginResult& result);
+    void OnTitleData(const std::map<std::string, std::string>& data);
+    void ShowFailure(const std::string& step, const Engine::PlayFabError& error);
+    void ShowPanelStatus(const std::string& text, bool canRetry);
+    void SendAward(int amount, const std::string& source);
+    Engine::Routine PlayAward(int amount);
+    void RefreshBalanceText();
+
+    Tavik::GuardedSetting<Engine::GameObject> panelGuard;
+    Tavik::GuardedSetting<Engine::GameObject> retryGuard;
+    Tavik::GuardedSetting<Engine::Text> balanceGuard;
+    Tavik::GuardedSetting<Engine::Text> amountGuard;
+    Tavik::GuardedSetting<Engine::Text> messageGuard;
+    Tavik::GuardedSetting<Engine::Text> statusGuard;
+    Tavik::GuardedSetting<Engine::Animator> animatorGuard;
+    Tavik::GuardedSetting<WalletBanner> bannerGuard;
+    LoginState state = LoginState::NotStarted;
+    std::vector<std::pair<int, std::string>> awaitingLogin;
+};
