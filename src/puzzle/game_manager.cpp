@@ -44,14 +44,16 @@ void GameManager::Awake() {
     if (Instance() != this) {
         return;
     }
-    // The gift rule divides by it.
     if (numLevelsForGift < 1) {
         Engine::Log::Warning("[GameManager] numLevelsForGift is " +
-                             std::to_string(numLevelsForGift) + "; using 1");
-        numLevelsForGift = 1;
+                             std::to_string(numLevelsForGift) + "; no gifts are given");
     }
-    // Hook point: the level-completion handler registers for "ActiveLevelCompleted" on the
-    // event bus here, before the save registration below.
+    if (GameEventManager* bus = GameEventManager::Instance()) {
+        bus->RegisterEventHandler(GameEventManager::EventId_ActiveLevelCompleted,
+                                  EventHandler::Bind(this, &GameManager::OnActiveLevelComplete));
+    } else {
+        Engine::Log::Error("[GameManager] No event bus; finished levels will not be recorded");
+    }
     if (SaveManager* saves = SaveManager::Instance()) {
         saves->Register(this);
     }

@@ -23,6 +23,11 @@
 //  - A finished level's record dropped while the board still plays it stays alive until the
 //    next level start, so a further commit on the finished board touches no freed memory.
 //  - numLevelsBetweenAds defaults to 3.
+//  - numLevelsForGift below 1 gives no gifts (with a warning at creation).
+//  - A completion report while no level is active, or whose data is not one int, is logged as
+//    an error and changes nothing.
+//  - No satoshi controller exists in this build, so a first completion sends no point; the rest
+//    of the completion runs.
 //  - Pack progress is capped at 1, so a pack that lost levels since it was played never shows
 //    more than full (the pack row caps its "k / n" the same way).
 //  - A second GameManager in the scene stops its creation after the singleton step: it neither
@@ -30,12 +35,14 @@
 //    the save, nor sets the board up.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/event_manager.h"
 #include "framework/i_saveable.h"
 #include "framework/save_value.h"
 #include "framework/singleton_component.h"
@@ -69,7 +76,7 @@ class GameManager : public SingletonComponent<GameManager>, public ISaveable {
     std::vector<std::unique_ptr<BundleInfo>> bundleInfos;
     // Hints of a new player.
     int32_t startingHints = 5;
-    // One hint is given for every this many levels of a pack; below 1 is taken as 1.
+    // One hint is given for every this many levels of a pack; below 1, no gifts.
     int32_t numLevelsForGift = 25;
     // The level countdown's restart value.
     int32_t numLevelsBetweenAds = 3;
@@ -86,8 +93,8 @@ class GameManager : public SingletonComponent<GameManager>, public ISaveable {
     Engine::Button* nextLevelButton = nullptr;
 
     std::vector<std::unique_ptr<BundleInfo>>& BundleInfos() { return bundleInfos; }
-    // The gift divisor as used: numLevelsForGift, at least 1.
-    int32_t NumLevelsForGift() const { return numLevelsForGift < 1 ? 1 : numLevelsForGift; }
+    // Levels per gift; below 1 no gift is given.
+    int32_t NumLevelsForGift() const { return numLevelsForGift; }
 
     // The pack and level last started; null before the first start. Both belong to the
     // catalogue (or to the caller, who keeps them alive while they are active).
@@ -154,6 +161,20 @@ class GameManager : public SingletonComponent<GameManager>, public ISaveable {
     // Adds stars and sends "StarsIncreased".
     void IncreaseStarAmount(int32_t amount);
 
+    // Level completion (game_manager_completion.cpp).
+    // Handler of "ActiveLevelCompleted" (data: the moves used): the diamond award, star, gift
+    // and status, then the "level_complete" popup with the level-complete record. Every report
+    // is handled in full, a repeated one on the same finished board too.
+    void OnActiveLevelComplete(const std::string& eventId, const Tavik::EventData& data);
+    // The popup's closing callback: data[0] is the action string; none, an empty list or
+    // anything else is no action. `cancelled` is not read.
+    void OnLevelCompletePopupClosed(bool cancelled, const std::vector<std::any>& data);
+    // The diamonds a first completion of `levelData` earns: its pack's AmountDimond plus the
+    // pack's per-level step times the level's index (0 when no pack has its id).
+    int32_t DimondAmountFor(const LevelData& levelData) const;
+    // The last pack of the catalogue with this id, or null.
+    PackInfo* FindPackById(const std::string& packId) const;
+
     // The hint count, or "+" when below 1.
     void UpdateHintAmountText();
     // Next: a next level exists and is not locked. Previous: the active level is not the first.
@@ -171,8 +192,8 @@ class GameManager : public SingletonComponent<GameManager>, public ISaveable {
     bool LoadSection(const SaveValue& section);
 
   protected:
-    // The creation sequence: singleton, completion handler (hook), saveable, save, board,
-    // test star count.
+    // The creation sequence: singleton, completion handler, saveable, save, board, test star
+    // count.
     void Awake() override;
 
   private:

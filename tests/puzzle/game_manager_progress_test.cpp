@@ -102,13 +102,6 @@ TEST(GameManagerProgressTest, IncreaseStarAmountAddsAndAnnounces) {
     EXPECT_EQ(world.starsIncreased, 1);
 }
 
-TEST(GameManagerProgressTest, GiftDivisorBelowOneIsTakenAsOne) {
-    Engine::CapturingLog log;
-    GameManagerHarness world({.configure = [](GameManager& m) { m.numLevelsForGift = 0; }});
-    EXPECT_EQ(world.Manager().NumLevelsForGift(), 1);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "numLevelsForGift is 0; using 1"));
-}
-
 TEST(GameManagerProgressTest, StartingANewLevelFilesAnEmptyRecordAndShowsTheGame) {
     GameManagerHarness world;
     GameManager& manager = world.Manager();
