@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <iostream>
@@ -95,6 +97,8 @@ struct BackendServer::Impl {
     std::thread listener;
     std::atomic<bool> listenerDone{false};
     int port = 0;
+    // The listening socket, caught while httplib makes it, to widen its accept queue.
+    socket_t listenSocket = INVALID_SOCKET;
     std::string requestIdPrefix;
     std::atomic<uint64_t> requestCount{0};
     std::mutex logMutex;
@@ -117,6 +121,13 @@ void BackendServer::Impl::Configure() {
     http.set_keep_alive_max_count(static_cast<size_t>(std::max(1, options.keepAliveRequests)));
     // Bodies with a length above the limit are skipped by httplib and answered 413 here.
     http.set_payload_max_length(kMaxBodyBytes);
+    // httplib writes headers and body separately: without this every answer waits ~40 ms for the
+    // client's delayed acknowledgement.
+    http.set_tcp_nodelay(true);
+    http.set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket = sock;
+    });
 
     http.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
         trace = RequestTrace{std::chrono::steady_clock::now(), true, "", 0};
@@ -321,6 +332,11 @@ bool BackendServer::Start(std::string* error) {
     if (s.port <= 0) {
         return fail("cannot listen on " + s.options.listenAddress + ":" +
                     std::to_string(s.options.port));
+    }
+    // httplib listens with a backlog of 5, which drops connects when many clients come back at
+    // once (after a restart); listening again on the bound socket widens the queue.
+    if (s.listenSocket != INVALID_SOCKET) {
+        ::listen(s.listenSocket, SOMAXCONN);
     }
     s.listener = std::thread([&s] {
         s.http.listen_after_bind();
