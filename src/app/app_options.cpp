@@ -44,7 +44,7 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         cli.add_option("--content", content, "Lay DIR over the installed content folder");
     auto* dataOpt =
         cli.add_option("--data", data, "Persistent data folder (save file, preferences)");
-    auto* backendOpt = cli.add_option(
+    cli.add_option(
         "--backend", backend,
         "Rewards backend: embedded (a server inside the game, the default), hosted (the title on "
         "the hosted service) or the URL of an orbelle-backend");
