@@ -6,6 +6,7 @@
 
 #include "app/game_config.h"
 #include "app/scene_builder.h"
+#include "app/tz_device_zone.h"
 #include "engine/log.h"
 #include "puzzle/game_manager.h"
 
@@ -60,6 +61,17 @@ bool GameApp::Start() {
     services.prefs = prefs.get();
     services.random = &random;
     services.deviceClock = deviceClock;
+    if (options.headless) {
+        auto manual = std::make_unique<Engine::ManualSteadyClock>();
+        manualSteadyClock = manual.get();
+        steadyClock = std::move(manual);
+        deviceZone = std::make_unique<Engine::UtcDeviceZone>();
+    } else {
+        steadyClock = std::make_unique<Engine::RealSteadyClock>();
+        deviceZone = std::make_unique<TzDeviceZone>();
+    }
+    services.steadyClock = steadyClock.get();
+    services.deviceZone = deviceZone.get();
     services.device = &device;
     services.content = &content;
     services.audio = audio;
@@ -68,7 +80,7 @@ bool GameApp::Start() {
     }
     scene = std::make_unique<Engine::Scene>(services);
     std::string error;
-    if (!BuildGameScene(*scene, options, busReady, error)) {
+    if (!BuildGameScene(*scene, options, online->Endpoints(), busReady, error)) {
         Engine::Log::Error("The game cannot start: " + error);
         scene.reset();
         return false;
@@ -98,6 +110,7 @@ bool GameApp::StartOnline() {
 
 void GameApp::RunFrame(double seconds) {
     AdvanceDeviceClock(seconds);
+    AdvanceSteadyClock(seconds);
     if (manualWorldClock) {
         manualWorldClock->Advance(std::chrono::microseconds(std::llround(seconds * 1e6)));
     }
@@ -130,8 +143,15 @@ void GameApp::AdvanceDeviceClock(double seconds) {
     }
 }
 
+void GameApp::AdvanceSteadyClock(double seconds) {
+    if (manualSteadyClock) {
+        manualSteadyClock->Advance(std::chrono::microseconds(std::llround(seconds * 1e6)));
+    }
+}
+
 void GameApp::Elapse(double seconds) {
     AdvanceDeviceClock(seconds);
+    AdvanceSteadyClock(seconds);
     if (manualWorldClock) {
         manualWorldClock->Advance(std::chrono::microseconds(std::llround(seconds * 1e6)));
     }

@@ -11,11 +11,13 @@
 #include "engine/content.h"
 #include "engine/device.h"
 #include "engine/device_clock.h"
+#include "engine/device_zone.h"
 #include "engine/files.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/services.h"
+#include "engine/steady_clock.h"
 
 namespace Tavik::Lintra {
 class GameEventManager;
@@ -47,12 +49,14 @@ class GameApp {
     void SetOnlineSetup(OnlineSetup setup) { onlineSetup = std::move(setup); }
     // Builds the scene; false (with the reason logged) when the game cannot start.
     bool Start();
-    // Runs one frame of `seconds` (the device clock follows game time when it is manual).
+    // Runs one frame of `seconds` (the device clock follows game time when it is manual; so does
+    // the steady clock in headless runs).
     void RunFrame(double seconds);
     void Pause(bool paused);
     // Moves a manual device clock forward without running frames (no effect on the real clock).
     void AdvanceDeviceClock(double seconds);
-    // Time passes for the world and the device together, without frames (the app asleep).
+    // Time passes for the world, the device and the steady clock together, without frames (the
+    // app asleep).
     void Elapse(double seconds);
     // The normal end: teardown hooks run, the save and the preferences are written.
     void Teardown();
@@ -69,6 +73,7 @@ class GameApp {
 
   private:
     bool StartOnline();
+    void AdvanceSteadyClock(double seconds);
 
     AppOptions options;
     Engine::Device& device;
@@ -80,6 +85,10 @@ class GameApp {
     std::unique_ptr<Engine::DeviceClock> ownClock;
     Engine::DeviceClock* deviceClock = nullptr;
     Engine::ManualDeviceClock* manualClock = nullptr;
+    // Headless runs: a steady clock that moves with frames and Elapse only, and the UTC zone.
+    std::unique_ptr<Engine::SteadyClock> steadyClock;
+    Engine::ManualSteadyClock* manualSteadyClock = nullptr;
+    std::unique_ptr<Engine::DeviceZone> deviceZone;
     std::unique_ptr<Engine::DeviceClock> ownWorldClock;
     Engine::ManualDeviceClock* manualWorldClock = nullptr;
     OnlineSetup onlineSetup;

@@ -3,6 +3,7 @@
 #include "app/scene_builder.h"
 
 #include "app/scene/scene_parts.h"
+#include "app/scene/timers_builder.h"
 #include "app/scene/ui_factory.h"
 #include "app/theme.h"
 #include "engine/content.h"
@@ -10,6 +11,7 @@
 #include "engine/services.h"
 #include "engine/text_asset.h"
 #include "engine/ui/canvas.h"
+#include "framework/screen.h"
 #include "framework/screen_manager.h"
 #include "puzzle/game_event_manager.h"
 #include "puzzle/game_manager.h"
@@ -60,11 +62,12 @@ std::string CheckLevelFile(const std::string& path) {
 }  // namespace
 
 bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
+                    const OnlineEndpoints& endpoints,
                     const std::function<void(Tavik::Lintra::GameEventManager&)>& busReady,
                     std::string& error) {
     Engine::Services& services = scene.GetServices();
     GameConfig config = GameConfig::Load(*services.content);
-    SceneContext context{options, config, services, {}};
+    SceneContext context{options, config, services, endpoints, {}};
     if (options.levelFile) {
         error = CheckLevelFile(*options.levelFile);
         if (!error.empty()) {
@@ -88,6 +91,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     Engine::GameObject* screens = Ui::Node(canvas.get(), "screens");
     Ui::Fill(screens);
     BuildMainScreen(screens, context);
+    BuildTimerPanels(context.screens.back()->GetGameObject(), context);
     BuildBundlesScreen(screens, context);
     BuildLevelListScreen(screens, context);
     BuildGameScreen(screens, context);
@@ -106,6 +110,9 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     }
     std::vector<std::unique_ptr<Engine::GameObject>> roots;
     roots.push_back(std::move(managers));
+    for (auto& timer : BuildTimers(context)) {
+        roots.push_back(std::move(timer));
+    }
     roots.push_back(std::move(canvas));
     scene.InstantiateRoots(std::move(roots));
     return true;

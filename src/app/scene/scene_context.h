@@ -9,11 +9,14 @@
 #include "app/app_options.h"
 #include "app/catalog_loader.h"
 #include "app/game_config.h"
+#include "app/online/online_services.h"
 #include "engine/services.h"
 #include "framework/popup_manager.h"
 
 namespace Engine {
 class Button;
+class GameObject;
+class Image;
 class Text;
 }  // namespace Engine
 namespace Tavik {
@@ -23,12 +26,37 @@ namespace Tavik::Lintra {
 class GameGrid;
 }
 
+class DayChecker;
+class TimeCashOutManager;
+class TimeCashOutMnager;
+class TimerManger;
+
 namespace Orbelle {
+
+// The elements one timer drives (each may be null).
+struct TimerRowParts {
+    Engine::Button* button = nullptr;
+    Engine::Text* label = nullptr;
+    Engine::Image* progress = nullptr;
+};
+
+// What the timers drive, built before the timers themselves.
+struct TimerUi {
+    Engine::GameObject* panelTime = nullptr;
+    Engine::Text* textTime = nullptr;
+    Engine::Text* gameLeftText = nullptr;
+    TimerRowParts cashOut;
+    TimerRowParts dailyReward;
+    TimerRowParts withdrawal;
+    TimerRowParts dayChecker;
+};
 
 struct SceneContext {
     const AppOptions& options;
     const GameConfig& config;
     Engine::Services& services;
+    // Where the time components send their requests.
+    const OnlineEndpoints& endpoints;
     Catalog catalog;
 
     Tavik::Lintra::GameGrid* board = nullptr;
@@ -37,6 +65,14 @@ struct SceneContext {
     Engine::Button* nextLevelButton = nullptr;
     std::vector<Tavik::Screen*> screens;
     std::vector<Tavik::PopupManager::PopupInfo> popups;
+
+    TimerUi timerUi;
+    // The timers, for the screens whose actions they guard.
+    TimerManger* levelTimer = nullptr;
+    TimeCashOutMnager* cashOutTimer = nullptr;
+    TimeCashOutMnager* dailyRewardTimer = nullptr;
+    TimeCashOutManager* withdrawalTimer = nullptr;
+    DayChecker* dayChecker = nullptr;
 };
 
 }  // namespace Orbelle
