@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "backend/limits.h"
 #include "backend/playfab_envelope.h"
 #include "backend/title_content.h"
 
@@ -58,6 +59,12 @@ AdminCommand ParseAdminCommand(const std::vector<std::string>& words) {
         if (words[2].empty()) {
             throw AdminUsageError("title-data set wants a non-empty KEY");
         }
+        if (IsInternalTitleDataKey(words[2])) {
+            if (std::string problem = InternalTitleDataProblem(words[2], words[3]);
+                !problem.empty()) {
+                throw AdminUsageError(problem);
+            }
+        }
         command = {AdminCommand::Kind::SetTitleData, {words[2], words[3]}, 0};
     } else if (first == "title-data" && second == "list") {
         NeedCount(words, 2, 2, "title-data list");
@@ -92,7 +99,10 @@ void RunAdminCommand(const AdminCommand& command, Store& store, int64_t nowUnix,
     switch (command.kind) {
         case AdminCommand::Kind::SetTitleData:
             store.SetTitleData(operands[0], operands[1]);
-            out << "title data " << operands[0] << " set\n";
+            out << "title data " << operands[0] << " set"
+                << (IsInternalTitleDataKey(operands[0]) ? "; servers use it from their next start"
+                                                        : "")
+                << '\n';
             return;
         case AdminCommand::Kind::ListTitleData:
             for (const auto& [key, value] : store.TitleData()) {

@@ -82,6 +82,9 @@ struct BackendServer::Impl {
     void SendError(const httplib::Request& req, httplib::Response& res, const ApiError& error);
     // Fills the body of an error httplib raised itself (unread body, no route, bad request line).
     void FillHttplibError(const httplib::Request& req, httplib::Response& res);
+    // The limits in force: the options' own, or the internal title data over the derived
+    // defaults (seeding what is missing). Throws StoreError.
+    Limits LoadLimits();
     void LogRequest(const httplib::Request& req, const httplib::Response& res);
     void Log(const std::string& line);
 
@@ -112,7 +115,6 @@ BackendServer::Impl::Impl(std::unique_ptr<Store> s, ServerOptions o)
     : store(std::move(s)),
       options(std::move(o)),
       clock(options.clock ? options.clock : [] { return std::chrono::system_clock::now(); }),
-      limits(options.limits ? *options.limits : DeriveLimits(options.content)),
       accountIds(*store, options.accountIdSeed) {}
 
 void BackendServer::Impl::Configure() {
@@ -251,6 +253,24 @@ void BackendServer::Impl::FillHttplibError(const httplib::Request& req, httplib:
     }
 }
 
+Limits BackendServer::Impl::LoadLimits() {
+    if (options.limits) {
+        return *options.limits;
+    }
+    ContentAwards awards = AwardsIn(options.content);
+    Limits derived;
+    CoverContentAwards(awards, &derived, nullptr);
+    store->AddMissingTitleData(LimitsAsTitleData(derived));
+    std::vector<std::string> problems;
+    Limits limits = LimitsFromTitleData(store->TitleData(), derived, &problems);
+    // A stored value from before the content grew must not refuse the new honest awards.
+    CoverContentAwards(awards, &limits, &problems);
+    for (const std::string& problem : problems) {
+        Log("limits: " + problem);
+    }
+    return limits;
+}
+
 void BackendServer::Impl::LogRequest(const httplib::Request& req, const httplib::Response& res) {
     std::string millis = "0.0";
     if (trace.started) {
@@ -317,6 +337,7 @@ bool BackendServer::Start(std::string* error) {
                 s.store->AddNews(item);
             }
         }
+        s.limits = s.LoadLimits();
         s.requestIdPrefix = RandomHex(4);
     } catch (const std::exception& e) {
         return fail(std::string("store: ") + e.what());

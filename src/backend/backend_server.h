@@ -12,42 +12,15 @@
 #include <optional>
 #include <string>
 
+#include "backend/limits.h"
 #include "backend/store.h"
+#include "backend/title_content.h"
 
 namespace Backend {
 
 // The world's time as the server sees it. Called from the server's threads: it must be safe to
 // call from any thread.
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
-
-// The server-internal limits on what the cloud scripts credit. The defaults are far above what
-// honest play reaches; DeriveLimits raises the award bounds to what the shipped content can give.
-struct Limits {
-    // The largest single "LC" credit (any source) and "PT" credit.
-    int64_t largestDiamondAward = 1000;
-    int64_t largestPointAward = 10;
-    // Per account and server day, "LC" by source ("level", "referral", "offer:…" share "offer",
-    // "daily", "wheel"); a source not listed uses `otherDiamondBudget`.
-    std::map<std::string, int64_t> dailyDiamondBudget = {
-        {"level", 50000}, {"offer", 20000}, {"daily", 5000}, {"wheel", 20000}};
-    int64_t otherDiamondBudget = 5000;
-    int64_t dailyPointBudget = 2000;
-    // Requests per account per minute before APIClientRequestRateLimitExceeded.
-    int requestsPerMinute = 600;
-    // A referral counts only from an account at most this old, and pays a referrer at most
-    // `referrerDailyCap` a day.
-    int64_t referralWindowSeconds = 7 * 24 * 3600;
-    int64_t referrerDailyCap = 320 * 20;
-};
-
-// Where the shipped title content lies (each file optional).
-struct TitleContentFiles {
-    std::filesystem::path titleData;     // {"key": "value", …}
-    std::filesystem::path catalogTasks;  // {"Catalog": [CatalogItem, …]}
-    std::filesystem::path news;          // {"News": [{"Title","Body"[,"Timestamp"]}, …]}
-    // The game's catalogue, read only to bound the level award.
-    std::filesystem::path gameCatalog;
-};
 
 struct ServerOptions {
     std::string listenAddress = "127.0.0.1";
@@ -62,13 +35,17 @@ struct ServerOptions {
     std::optional<std::string> accountIdSeed;
     // The world clock; the system clock when empty.
     WallClock clock;
-    // One line per request (route, account, status, ms); never a ticket, code or e-mail. Called
-    // from the server's threads, serialised by the server. Empty: standard error.
+    // One line per request (route, account, status, ms); never a ticket, code or e-mail. Start
+    // also reports malformed internal title data here. Called from the server's threads,
+    // serialised by the server. Empty: standard error.
     std::function<void(const std::string&)> requestLog;
     // Worker threads and keep-alive requests per connection, sized for 50 busy clients.
     int threads = 64;
     int keepAliveRequests = 10000;
-    // Replaces the derived limits when set.
+    // When set, the limits exactly as given (for tests): nothing is seeded into or read from the
+    // internal title data. Otherwise Start seeds the limits derived from `content` as internal
+    // title data (missing keys only) and uses the stored values; a change takes effect at the
+    // next start.
     std::optional<Limits> limits;
 };
 
@@ -79,8 +56,8 @@ class BackendServer {
     BackendServer(const BackendServer&) = delete;
     BackendServer& operator=(const BackendServer&) = delete;
 
-    // Loads the title content and binds; false with the reason in `error`. Serves on its own
-    // threads until Stop.
+    // Loads the title content and the limits, and binds; false with the reason in `error`. Serves
+    // on its own threads until Stop.
     bool Start(std::string* error);
     // Blocks serving until Stop is called from elsewhere (for the orbelle-backend process).
     void Wait();
@@ -90,6 +67,7 @@ class BackendServer {
     // "http://127.0.0.1:PORT".
     std::string BaseUrl() const;
     Store& GetStore();
+    // The limits in force (the defaults before Start).
     const Limits& GetLimits() const;
     // The account id a login with `customId` has, or would get, on this server.
     std::string AccountIdFor(const std::string& customId);
@@ -98,14 +76,5 @@ class BackendServer {
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
-
-// The limits for this content: the defaults, with the award bounds raised to cover the largest
-// award the shipped catalogue (a pack's MaxAmountDimond) and offers (an item's "LC" price) can
-// give.
-Limits DeriveLimits(const TitleContentFiles& content);
-
-// The title content files inside a content folder laid out like the shipped one:
-// backend/title_data.json, backend/catalog_tasks.json, backend/news.json and catalog.json.
-TitleContentFiles TitleContentIn(const std::filesystem::path& contentDir);
 
 }  // namespace Backend

@@ -203,7 +203,8 @@ json ClientApi::VirtualCurrency(const std::string& playFabId) {
 json ClientApi::TitleDataValues(const std::optional<std::vector<std::string>>& keys) {
     json values = json::object();
     for (const auto& [key, value] : store.TitleData()) {
-        if (Wanted(keys, key)) {
+        // The limits live beside the client's title data; naming them does not reveal them.
+        if (Wanted(keys, key) && !IsInternalTitleDataKey(key)) {
             values[key] = value;
         }
     }

@@ -177,7 +177,7 @@ json CloudScripts::CreditCaller(const json& args, int64_t amount, const ScriptCa
     }
     if (source != "referral") {
         auto it = limits.dailyDiamondBudget.find(budgetKey);
-        budget = it != limits.dailyDiamondBudget.end() ? it->second : limits.otherDiamondBudget;
+        budget = it != limits.dailyDiamondBudget.end() ? it->second : 0;
     }
     if (amount > 0) {
         CreditOutcome outcome = store.Credit({call.callerId, "LC", amount, budgetKey, day, budget});

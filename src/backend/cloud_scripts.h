@@ -10,14 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/backend_server.h"
+#include "backend/limits.h"
 #include "backend/store.h"
 
 namespace Backend {
 
-// A referral pays the referrer this much; the redeeming player may claim the bonus once.
-inline constexpr int64_t kReferralAward = 320;
-inline constexpr int64_t kReferralBonus = 200;
 // Diamonds per satoshi at cash-out.
 inline constexpr int64_t kCashOutUnit = 500;
 

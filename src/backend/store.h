@@ -86,7 +86,14 @@ struct ReferralRequest {
     int64_t referrerDailyCap = 0;
 };
 
-enum class ReferralOutcome { Credited, ReferrerMissing, SelfReferral, AlreadyReferred, CallerTooOld, ReferrerCapReached };
+enum class ReferralOutcome {
+    Credited,
+    ReferrerMissing,
+    SelfReferral,
+    AlreadyReferred,
+    CallerTooOld,
+    ReferrerCapReached
+};
 
 // Cash-out of the caller's own balance: requires at least `unit`, debits whole units and books a
 // payout of one satoshi per unit to `email`; at most once per `day`.
@@ -137,14 +144,16 @@ class Store {
     virtual std::map<std::string, UserDataEntry> UserData(const std::string& playFabId) = 0;
     virtual uint32_t UserDataVersion(const std::string& playFabId) = 0;
     // Sets (or, for a null value, removes) keys with one permission; returns the new version.
-    virtual uint32_t UpdateUserData(const std::string& playFabId,
-                                    const std::map<std::string, std::optional<std::string>>& changes,
-                                    const std::string& permission, int64_t nowUnix) = 0;
+    virtual uint32_t UpdateUserData(
+        const std::string& playFabId,
+        const std::map<std::string, std::optional<std::string>>& changes,
+        const std::string& permission, int64_t nowUnix) = 0;
 
     // ---- title data and news
     virtual std::map<std::string, std::string> TitleData() = 0;
     virtual void SetTitleData(const std::string& key, const std::string& value) = 0;
-    // Adds the keys that are not set yet (the shipped defaults never overwrite an operator's value).
+    // Adds the keys that are not set yet (the shipped defaults never overwrite an operator's
+    // value).
     virtual void AddMissingTitleData(const std::map<std::string, std::string>& defaults) = 0;
     virtual void AddNews(const NewsItem& item) = 0;
     // The newest `count` items, newest first.

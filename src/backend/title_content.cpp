@@ -1,4 +1,4 @@
-// Loading the title content files, and the limits the game's content implies.
+// Loading the title content files.
 #include "backend/title_content.h"
 
 #include <date/date.h>
@@ -15,26 +15,6 @@ namespace Backend {
 namespace {
 
 using nlohmann::json;
-
-// The file's JSON; none when the path is empty or the file is missing. Throws std::runtime_error
-// naming the file when it cannot be read or parsed.
-std::optional<json> ReadJsonFile(const std::filesystem::path& path) {
-    std::error_code ignored;
-    if (path.empty() || !std::filesystem::exists(path, ignored)) {
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error(path.string() + ": cannot be read");
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    json value = json::parse(text.str(), nullptr, false);
-    if (value.is_discarded()) {
-        throw std::runtime_error(path.string() + ": not valid JSON");
-    }
-    return value;
-}
 
 std::map<std::string, std::string> TitleDataFrom(const json& file) {
     if (!file.is_object()) {
@@ -165,11 +145,25 @@ void LoadFile(const std::filesystem::path& path, Read read) {
     }
 }
 
-int64_t WholeNumberOr(const json& value, int64_t fallback) {
-    return value.is_number_integer() ? value.get<int64_t>() : fallback;
-}
-
 }  // namespace
+
+std::optional<json> ReadJsonFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (path.empty() || !std::filesystem::exists(path, ignored)) {
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error(path.string() + ": cannot be read");
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    json value = json::parse(text.str(), nullptr, false);
+    if (value.is_discarded()) {
+        throw std::runtime_error(path.string() + ": not valid JSON");
+    }
+    return value;
+}
 
 bool LoadTitleContent(const TitleContentFiles& files, TitleContent* content, std::string* error) {
     try {
@@ -202,43 +196,6 @@ TitleContentFiles TitleContentIn(const std::filesystem::path& contentDir) {
     files.news = contentDir / "backend" / "news.json";
     files.gameCatalog = contentDir / "catalog.json";
     return files;
-}
-
-Limits DeriveLimits(const TitleContentFiles& content) {
-    Limits limits;
-    // A referral pays the referrer this much in one credit.
-    int64_t largest = std::max<int64_t>(limits.largestDiamondAward, 320);
-    int64_t allOffers = 0;
-    try {
-        if (std::optional<json> catalog = ReadJsonFile(content.gameCatalog)) {
-            for (const auto& bundle : catalog->value("bundles", json::array())) {
-                for (const auto& pack : bundle.value("packs", json::array())) {
-                    largest =
-                        std::max(largest, WholeNumberOr(pack.value("MaxAmountDimond", json()), 0));
-                    largest =
-                        std::max(largest, WholeNumberOr(pack.value("AmountDimond", json()), 0));
-                }
-            }
-        }
-    } catch (const std::exception&) {
-        // A malformed game catalogue leaves the defaults; the game reports it on its own.
-    }
-    try {
-        if (std::optional<json> tasks = ReadJsonFile(content.catalogTasks)) {
-            for (const auto& item : tasks->value("Catalog", json::array())) {
-                int64_t price = WholeNumberOr(
-                    item.value("VirtualCurrencyPrices", json::object()).value("LC", json()), 0);
-                largest = std::max(largest, price);
-                allOffers += std::max<int64_t>(price, 0);
-            }
-        }
-    } catch (const std::exception&) {
-        // Start reports a malformed offers file; the limits keep their defaults.
-    }
-    limits.largestDiamondAward = largest;
-    // Every offer may be completed on one day.
-    limits.dailyDiamondBudget["offer"] = std::max(limits.dailyDiamondBudget["offer"], allOffers);
-    return limits;
 }
 
 }  // namespace Backend

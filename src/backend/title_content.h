@@ -4,15 +4,24 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "backend/backend_server.h"
 #include "backend/store.h"
 
 namespace Backend {
+
+// Where the shipped title content lies (each file optional).
+struct TitleContentFiles {
+    std::filesystem::path titleData;     // {"key": "value", …}
+    std::filesystem::path catalogTasks;  // {"Catalog": [CatalogItem, …]}
+    std::filesystem::path news;          // {"News": [{"Title","Body"[,"Timestamp"]}, …]}
+    // The game's catalogue, read only to bound the level award.
+    std::filesystem::path gameCatalog;
+};
 
 struct TitleContent {
     std::map<std::string, std::string> titleData;
@@ -25,6 +34,14 @@ struct TitleContent {
 // Reads the files `files` names. An empty path or a missing file gives nothing; a file that is not
 // valid gives false with the file and the reason in `error`.
 bool LoadTitleContent(const TitleContentFiles& files, TitleContent* content, std::string* error);
+
+// The title content files inside a content folder laid out like the shipped one:
+// backend/title_data.json, backend/catalog_tasks.json, backend/news.json and catalog.json.
+TitleContentFiles TitleContentIn(const std::filesystem::path& contentDir);
+
+// The file's JSON; none when the path is empty or the file is missing. Throws std::runtime_error
+// naming the file when it cannot be read or parsed.
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path);
 
 // The content folder this build ships (the repository's content/).
 std::filesystem::path ShippedContentDir();

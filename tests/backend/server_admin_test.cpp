@@ -19,6 +19,8 @@ TEST(AdminCommands, BadUsageNamesWhatIsWrong) {
     const Case cases[] = {
         {{"title-data", "set", "k"}, "title-data set KEY VALUE"},
         {{"title-data", "set", "", "v"}, "non-empty KEY"},
+        {{"title-data", "set", "internal.nothing", "5"}, "not a limit"},
+        {{"title-data", "set", "internal.referralWindowDays", "soon"}, "not a whole number"},
         {{"title-data", "drop"}, "unknown command"},
         {{"news", "add", "only a title"}, "news add"},
         {{"accounts", "show"}, "accounts show ID"},
@@ -51,6 +53,9 @@ TEST(AdminCommands, EachCommandWorksOnTheStore) {
     };
     run({"title-data", "set", "limitation", "true"});
     EXPECT_EQ(run({"title-data", "list"}), "limitation\ttrue\n");
+    EXPECT_NE(run({"title-data", "set", "internal.referralWindowDays", "14"}).find("next start"),
+              std::string::npos);
+    EXPECT_EQ(store.TitleData().at("internal.referralWindowDays"), "14");
     run({"news", "add", "Title", "Body"});
     ASSERT_EQ(store.LatestNews(1).size(), 1u);
     EXPECT_EQ(store.LatestNews(1)[0].timestampUnix, kStartUnix);

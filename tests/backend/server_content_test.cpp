@@ -1,5 +1,6 @@
 // Title content at start: the limits the content implies, loading without overwriting an
 // operator's values, malformed files, and repeatable account ids.
+#include <algorithm>
 #include <fstream>
 
 #include "backend/sqlite_store.h"
@@ -72,6 +73,73 @@ TEST_F(ContentTest, StartAddsMissingTitleDataAndSeedsNewsOnlyIntoAnEmptyStore) {
     EXPECT_EQ(titleData["limitation"], "true");
     EXPECT_EQ(titleData["motd"], "hi");
     EXPECT_EQ(server->GetStore().NewsCount(), 1u);
+}
+
+TEST_F(ContentTest, StartSeedsTheLimitsAsInternalTitleDataThatClientsNeverSee) {
+    StartServer();
+    std::map<std::string, std::string> stored = server->GetStore().TitleData();
+    std::map<std::string, std::string> derived =
+        Backend::LimitsAsTitleData(Backend::DeriveLimits(Options().content));
+    ASSERT_FALSE(derived.empty());
+    for (const auto& [key, value] : derived) {
+        EXPECT_EQ(stored[key], value) << key;
+    }
+
+    Answer login = Call("LoginWithCustomID", {{"TitleId", "ORBELLE"},
+                                              {"CustomId", "device-1"},
+                                              {"CreateAccount", true},
+                                              {"InfoRequestParameters", {{"GetTitleData", true}}}});
+    std::string ticket = login.body["data"]["SessionTicket"];
+    const json shown[] = {
+        login.body["data"]["InfoResultPayload"]["TitleData"],
+        Call("GetTitleData", json::object(), ticket).body["data"]["Data"],
+        Call("GetTitleData", {{"Keys", {"internal.requestsPerMinute", "limitation"}}}, ticket)
+            .body["data"]["Data"],
+    };
+    for (const json& data : shown) {
+        EXPECT_EQ(data, json({{"limitation", "false"}}));
+    }
+    // User data of the same name is the player's own and changes no limit.
+    ASSERT_EQ(Call("UpdateUserData", {{"Data", {{"internal.requestsPerMinute", "1"}}}}, ticket)
+                  .httpStatus,
+              200);
+    EXPECT_EQ(server->GetStore().TitleData()["internal.requestsPerMinute"],
+              stored["internal.requestsPerMinute"]);
+}
+
+TEST_F(ContentTest, TheOperatorsStoredLimitsHoldAndMalformedOnesAreLogged) {
+    {
+        Backend::SqliteStore before((folder.Path() / "backend.sqlite").string());
+        before.SetTitleData("internal.requestsPerMinute", "3");
+        before.SetTitleData("internal.referralWindowDays", "14");
+        before.SetTitleData("internal.largestPointAward", "many");
+        // Below what the shipped content pays in one award (a referral).
+        before.SetTitleData("internal.largestDiamondAward", "10");
+    }
+    StartServer();
+    const Backend::Limits& limits = server->GetLimits();
+    EXPECT_EQ(limits.requestsPerMinute, 3);
+    EXPECT_EQ(limits.referralWindowSeconds, 14 * 24 * 3600);
+    EXPECT_EQ(limits.largestPointAward, Backend::Limits().largestPointAward);
+    EXPECT_EQ(limits.largestDiamondAward, Backend::kReferralAward);
+    std::vector<std::string> lines = LogLines();
+    for (const char* key : {"internal.largestPointAward", "internal.largestDiamondAward"}) {
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.find(key) != std::string::npos; }),
+                  1)
+            << key;
+    }
+    // Start never overwrites them.
+    std::map<std::string, std::string> stored = server->GetStore().TitleData();
+    EXPECT_EQ(stored["internal.requestsPerMinute"], "3");
+    EXPECT_EQ(stored["internal.largestPointAward"], "many");
+
+    Login player = LogIn("device-1");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Call("GetUserInventory", json::object(), player.ticket).httpStatus, 200);
+    }
+    EXPECT_EQ(Call("GetUserInventory", json::object(), player.ticket).httpStatus, 429);
 }
 
 TEST_F(ContentTest, AFreshStoreGetsTheShippedNews) {

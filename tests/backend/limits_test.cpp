@@ -1,0 +1,104 @@
+// The limits as internal title data: every limit round-trips through its key, malformed and
+// unknown values are reported and leave the default, and the award bounds never fall below what
+// the content pays.
+#include <gtest/gtest.h>
+
+#include "backend/limits.h"
+
+namespace Backend {
+namespace {
+
+Limits Changed() {
+    Limits limits;
+    limits.largestDiamondAward = 1234;
+    limits.largestPointAward = 7;
+    limits.dailyDiamondBudget = {{"level", 11}, {"offer", 22}, {"daily", 33}, {"wheel", 44}};
+    limits.dailyPointBudget = 55;
+    limits.requestsPerMinute = 66;
+    limits.referralWindowSeconds = 14 * 24 * 3600;
+    limits.referrerDailyCap = 77;
+    return limits;
+}
+
+void ExpectSameLimits(const Limits& actual, const Limits& expected) {
+    EXPECT_EQ(actual.largestDiamondAward, expected.largestDiamondAward);
+    EXPECT_EQ(actual.largestPointAward, expected.largestPointAward);
+    EXPECT_EQ(actual.dailyDiamondBudget, expected.dailyDiamondBudget);
+    EXPECT_EQ(actual.dailyPointBudget, expected.dailyPointBudget);
+    EXPECT_EQ(actual.requestsPerMinute, expected.requestsPerMinute);
+    EXPECT_EQ(actual.referralWindowSeconds, expected.referralWindowSeconds);
+    EXPECT_EQ(actual.referrerDailyCap, expected.referrerDailyCap);
+}
+
+TEST(Limits, EveryLimitHasAnInternalKeyAndReadsBack) {
+    std::map<std::string, std::string> data = LimitsAsTitleData(Changed());
+    for (const auto& [key, value] : data) {
+        EXPECT_TRUE(IsInternalTitleDataKey(key)) << key;
+        EXPECT_EQ(InternalTitleDataProblem(key, value), "") << key;
+    }
+    EXPECT_EQ(data.at("internal.referralWindowDays"), "14");
+    EXPECT_EQ(data.at("internal.dailyDiamondBudget.wheel"), "44");
+    std::vector<std::string> problems;
+    ExpectSameLimits(LimitsFromTitleData(data, Limits(), &problems), Changed());
+    EXPECT_TRUE(problems.empty());
+    // Everything else in the title data is the client's and is left alone.
+    EXPECT_FALSE(IsInternalTitleDataKey("limitation"));
+    EXPECT_FALSE(IsInternalTitleDataKey("internal"));
+}
+
+TEST(Limits, AMalformedOrUnknownValueIsReportedAndTheDefaultHolds) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"internal.requestsPerMinute", "lots", "not a whole number"},
+        {"internal.requestsPerMinute", "", "not a whole number"},
+        {"internal.requestsPerMinute", "-5", "not a whole number"},
+        {"internal.requestsPerMinute", " 5", "not a whole number"},
+        {"internal.requestsPerMinute", "5 ", "not a whole number"},
+        {"internal.requestsPerMinute", "1e3", "not a whole number"},
+        {"internal.requestsPerMinute", "2000000000", "not a whole number"},
+        {"internal.largestDiamondAward", "99999999999999999999", "not a whole number"},
+        {"internal.referralWindowDays", "36501", "not a whole number"},
+        {"internal.referalWindowDays", "14", "not a limit this server knows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = \"" + c.value + "\"");
+        EXPECT_NE(InternalTitleDataProblem(c.key, c.value).find(c.reported), std::string::npos);
+        std::vector<std::string> problems;
+        Limits limits =
+            LimitsFromTitleData({{c.key, c.value}, {"limitation", "x"}}, Changed(), &problems);
+        ExpectSameLimits(limits, Changed());
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.key), std::string::npos) << problems[0];
+    }
+    // The bounds themselves are accepted.
+    EXPECT_EQ(InternalTitleDataProblem("internal.requestsPerMinute", "0"), "");
+    EXPECT_EQ(InternalTitleDataProblem("internal.referralWindowDays", "36500"), "");
+}
+
+TEST(Limits, AwardBoundsNeverFallBelowWhatTheContentPays) {
+    ContentAwards awards{5000, 900};
+    Limits limits;
+    limits.largestDiamondAward = 4999;
+    limits.dailyDiamondBudget["offer"] = 100;
+    std::vector<std::string> problems;
+    CoverContentAwards(awards, &limits, &problems);
+    EXPECT_EQ(limits.largestDiamondAward, 5000);
+    EXPECT_EQ(limits.dailyDiamondBudget["offer"], 900);
+    EXPECT_EQ(problems.size(), 2u);
+
+    // Bounds above the content are the operator's to keep.
+    limits.largestDiamondAward = 8000;
+    limits.dailyDiamondBudget["offer"] = 1000;
+    problems.clear();
+    CoverContentAwards(awards, &limits, &problems);
+    EXPECT_EQ(limits.largestDiamondAward, 8000);
+    EXPECT_EQ(limits.dailyDiamondBudget["offer"], 1000);
+    EXPECT_TRUE(problems.empty());
+}
+
+}  // namespace
+}  // namespace Backend
