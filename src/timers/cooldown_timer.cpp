@@ -192,6 +192,8 @@ void CooldownTimer::_configTimerSettings() {
     _timerIsReady = true;
     countdownStartedAt = SteadyNow(*this);
     countdownFrom = _remainingTime;
+    // At once, not from the next frame: the status text would flash for a frame otherwise.
+    ShowCountdown(_remainingTime);
 }
 
 void CooldownTimer::Update() {
@@ -202,6 +204,15 @@ void CooldownTimer::Update() {
     if (left.count() < 0) {
         left = Engine::SteadyDuration{0};
     }
+    ShowCountdown(left);
+    OnCountdownFrame();
+    if (left.count() == 0) {
+        validateTime();
+        _timerComplete = true;
+    }
+}
+
+void CooldownTimer::ShowCountdown(Engine::SteadyDuration left) {
     _value = FillFraction(left, _endTime);
     if (Engine::Image* fill = ProgressImage()) {
         fill->fillAmount = _value;
@@ -211,11 +222,6 @@ void CooldownTimer::Update() {
         label->text = CountdownText(GetRemainingTime(timer));
     } else {
         GetRemainingTime(timer);
-    }
-    OnCountdownFrame();
-    if (left.count() == 0) {
-        validateTime();
-        _timerComplete = true;
     }
 }
 

@@ -134,7 +134,8 @@ class CooldownTimer : public Engine::Component {
 
   private:
     void RecordStart(NetworkTimeSource& source);
-    void StartCountdown(std::chrono::seconds remaining);
+    // The fill, `timer` and the countdown label for `left`.
+    void ShowCountdown(Engine::SteadyDuration left);
     void ScheduleRetry(const std::string& why);
     Engine::Routine RetryAfter(double seconds);
     bool ValidateSettings();
