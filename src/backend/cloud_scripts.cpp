@@ -168,6 +168,10 @@ json CloudScripts::CreditCaller(const json& args, int64_t amount, const ScriptCa
             throw Refusal{"A redeemed referral code pays its player exactly " +
                           std::to_string(kReferralBonus) + " LC."};
         }
+        // Only a player whose use of another's code is on record has redeemed one.
+        if (!store.ReferrerOf(call.callerId)) {
+            throw Refusal{"The referral bonus needs a referral code used first."};
+        }
         // The bonus counts against one period that never ends, so it is paid once per account.
         day = "once";
         budget = kReferralBonus;

@@ -552,6 +552,17 @@ ReferralOutcome PostgresStore::Refer(const ReferralRequest& request) {
     });
 }
 
+std::optional<std::string> PostgresStore::ReferrerOf(const std::string& callerId) {
+    return pool->Single([&](Connection& connection) -> std::optional<std::string> {
+        Result result =
+            connection.Query("SELECT referrer_id FROM referrals WHERE caller_id = $1", callerId);
+        if (result.Rows() == 0) {
+            return std::nullopt;
+        }
+        return result.Text(0, 0);
+    });
+}
+
 CashOutResult PostgresStore::CashOut(const CashOutRequest& request) {
     if (request.unit <= 0) {
         throw StoreError("cash-out unit must be positive: " + std::to_string(request.unit));

@@ -553,6 +553,17 @@ ReferralOutcome SqliteStore::Refer(const ReferralRequest& request) {
     });
 }
 
+std::optional<std::string> SqliteStore::ReferrerOf(const std::string& callerId) {
+    return connections->Read([&](Connection& connection) -> std::optional<std::string> {
+        Query query(connection, "SELECT referrer_id FROM referrals WHERE caller_id = ?1");
+        query.Bind(callerId);
+        if (!query.Next()) {
+            return std::nullopt;
+        }
+        return query.Text(0);
+    });
+}
+
 CashOutResult SqliteStore::CashOut(const CashOutRequest& request) {
     if (request.unit <= 0) {
         throw StoreError("cash-out unit must be positive: " + std::to_string(request.unit));

@@ -38,6 +38,7 @@ class SqliteStore : public Store {
     CreditOutcome Credit(const CreditRequest& request) override;
     bool Grant(const std::string& playFabId, const std::string& currency, int64_t amount) override;
     ReferralOutcome Refer(const ReferralRequest& request) override;
+    std::optional<std::string> ReferrerOf(const std::string& callerId) override;
     CashOutResult CashOut(const CashOutRequest& request) override;
 
     std::map<std::string, UserDataEntry> UserData(const std::string& playFabId) override;

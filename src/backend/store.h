@@ -138,6 +138,9 @@ class Store {
     virtual bool Grant(const std::string& playFabId, const std::string& currency,
                        int64_t amount) = 0;
     virtual ReferralOutcome Refer(const ReferralRequest& request) = 0;
+    // The account whose referral code `callerId` has used (recorded by Refer); none when it has
+    // used none.
+    virtual std::optional<std::string> ReferrerOf(const std::string& callerId) = 0;
     virtual CashOutResult CashOut(const CashOutRequest& request) = 0;
 
     // ---- user data (the data version rises with every update)

@@ -144,6 +144,10 @@ TEST_F(ScriptsTest, AReferralPaysTheReferrerOnceAndOnlyThreeHundredTwenty) {
               std::string::npos);
     EXPECT_EQ(Balance(friendLogin.playFabId, "LC"), 0);
     EXPECT_EQ(Balance(player.playFabId, "LC"), 0);
+    // No bonus before a code is used.
+    EXPECT_NE(Refusal(refer(player, player.playFabId, 200, "referral")).find("code used first"),
+              std::string::npos);
+    EXPECT_EQ(Balance(player.playFabId, "LC"), 0);
 
     EXPECT_EQ(Result(refer(player, friendLogin.playFabId, 320)),
               json({{"credited", 320}, {"balance", 0}}));
@@ -157,6 +161,11 @@ TEST_F(ScriptsTest, AReferralPaysTheReferrerOnceAndOnlyThreeHundredTwenty) {
     EXPECT_NE(Refusal(refer(player, player.playFabId, 200, "referral")).find("already"),
               std::string::npos);
     EXPECT_EQ(Balance(player.playFabId, "LC"), 200);
+    // The referrer used no code: its own bonus claim is refused.
+    EXPECT_NE(
+        Refusal(refer(friendLogin, friendLogin.playFabId, 200, "referral")).find("code used first"),
+        std::string::npos);
+    EXPECT_EQ(Balance(friendLogin.playFabId, "LC"), 320);
 }
 
 TEST_F(ScriptsTest, AReferralCountsOnlyFromAYoungAccount) {

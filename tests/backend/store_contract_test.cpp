@@ -268,6 +268,13 @@ TEST_P(StoreContractTest, ReferralsAreCheckedInOrderAndPayTheReferrerOnce) {
             store->Refer({c.caller, c.referrer, kAmount, "LC", c.day, kNow, kYoungFrom, kCap}),
             c.expected);
     }
+    // Only the credited referrals are on record, each with its referrer.
+    const std::pair<std::string, std::optional<std::string>> recorded[] = {
+        {other, busyReferrer}, {young, referrer},        {third, busyReferrer},
+        {old, std::nullopt},   {referrer, std::nullopt}, {"nobody", std::nullopt}};
+    for (const auto& [caller, expected] : recorded) {
+        EXPECT_EQ(store->ReferrerOf(caller), expected) << caller;
+    }
     EXPECT_EQ(BalanceOf(referrer), kAmount);
     EXPECT_EQ(BalanceOf(busyReferrer), 2 * kAmount);
     for (const std::string& caller : {young, old, other, third}) {
