@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Plays a script against a separately started orbelle-backend: run_remote.sh ORBELLE BACKEND SCRIPT
+# (ORBELLE and SCRIPT as absolute paths; the game runs in the script's folder).
 # The server gets a fresh SQLite file and an ephemeral loopback port; SCRIPT.expected, when present,
 # must equal the game's standard output byte for byte.
 set -euo pipefail
@@ -34,7 +35,9 @@ if line=$(grep -m1 '^#! args:' "$script"); then
     read -r -a args <<< "${line#\#! args:}"
 fi
 set +e
-"$orbelle" --headless --script "$script" --backend "$url" "${args[@]}" >"$work/out"
+# In the script's folder, as run_scenario.sh does: paths in its options are relative to it.
+(cd "$(dirname "$script")" && "$orbelle" --headless --script "$(basename "$script")" --backend "$url" \
+    "${args[@]}") >"$work/out"
 code=$?
 set -e
 cat "$work/out"
