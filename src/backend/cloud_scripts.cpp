@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "backend/request_fields.h"
+
 namespace Backend {
 namespace {
 
@@ -52,24 +54,6 @@ std::optional<std::string> TextArgument(const json& args, const char* name) {
         throw Refusal{std::string(name) + " must be text."};
     }
     return it->get<std::string>();
-}
-
-bool IsEmailAddress(const std::string& text) {
-    if (text.empty() || text.size() > 254) {
-        return false;
-    }
-    size_t at = text.find('@');
-    if (at == std::string::npos || at == 0 || at + 1 == text.size() ||
-        text.find('@', at + 1) != std::string::npos) {
-        return false;
-    }
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string ReferralRefusal(ReferralOutcome outcome, int64_t windowSeconds) {
@@ -249,7 +233,9 @@ json CloudScripts::GetCashOut(const json& args, const ScriptCall& call) const {
     // bitcoinAmount and userDimonds are the client's view; the server balance decides.
     auto email = args.find("coinemail");
     if (email == args.end() || !email->is_string() || !IsEmailAddress(email->get<std::string>())) {
-        throw Refusal{"coinemail must be an e-mail address (name@domain, no spaces)."};
+        throw Refusal{
+            "coinemail must be an e-mail address: name@domain, at most 254 characters, without "
+            "spaces or control characters."};
     }
     CashOutRequest request{
         call.callerId, email->get<std::string>(), "LC", kCashOutUnit, call.serverDay, call.nowUnix};

@@ -226,6 +226,7 @@ TEST_F(ScriptsTest, CashOutRefusesAddressesThatAreNotEmail) {
     ASSERT_TRUE(server->GetStore().Grant(player.playFabId, "LC", 5000));
     for (json email : {json("no-at-sign"), json("two@@ats"), json("@example.org"), json("name@"),
                        json("spa ce@example.org"), json("tab\t@example.org"),
+                       json("c1\u0085@example.org"), json("bidi\u202e@example.org"),
                        json(std::string(250, 'a') + "@b.cd"), json(42), json(nullptr)}) {
         SCOPED_TRACE(email.dump());
         EXPECT_NE(Refusal(Script(player, "GetCashOut", {{"coinemail", email}})).find("e-mail"),
@@ -233,6 +234,16 @@ TEST_F(ScriptsTest, CashOutRefusesAddressesThatAreNotEmail) {
     }
     EXPECT_EQ(Balance(player.playFabId, "LC"), 5000);
     EXPECT_TRUE(server->GetStore().Payouts(player.playFabId).empty());
+    // 254 characters is the bound, counted as characters, not bytes.
+    std::string longest;
+    for (int i = 0; i < 249; ++i) {
+        longest += "\xc3\xa9";
+    }
+    longest += "@b.cd";
+    EXPECT_EQ(Result(Script(player, "GetCashOut", {{"coinemail", longest}})),
+              json({{"satoshi", 10}, {"debited", 5000}}));
+    ASSERT_EQ(server->GetStore().Payouts(player.playFabId).size(), 1u);
+    EXPECT_EQ(server->GetStore().Payouts(player.playFabId)[0].to, longest);
 }
 
 TEST_F(ScriptsTest, TwoClientsRacingACashOutBookOnePayout) {
