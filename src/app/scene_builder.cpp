@@ -92,6 +92,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     Ui::Fill(screens);
     BuildMainScreen(screens, context);
     BuildTimerPanels(context.screens.back()->GetGameObject(), context);
+    BuildLoginPanel(context.screens.back()->GetGameObject(), context);
     BuildBundlesScreen(screens, context);
     BuildLevelListScreen(screens, context);
     BuildGameScreen(screens, context);
@@ -100,6 +101,10 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     Ui::Fill(popups);
     BuildNotEnoughHintsPopup(popups, context);
     BuildSettingsPopup(popups, context);
+    BuildLevelCompletePopup(popups, context);
+    BuildLimitDimondPopup(popups, context);
+    // Over every screen and popup, so an award made in the popup is seen.
+    BuildWalletBanner(canvas.get(), context);
 
     auto managers = BuildManagers(context);
     if (options.levelFile) {
@@ -113,6 +118,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     for (auto& timer : BuildTimers(context)) {
         roots.push_back(std::move(timer));
     }
+    roots.push_back(BuildWallet(context));
     roots.push_back(std::move(canvas));
     scene.InstantiateRoots(std::move(roots));
     return true;

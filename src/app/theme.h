@@ -30,6 +30,8 @@ struct Theme {
     static constexpr Engine::Color kAccent = Hex(0x7AA2F7);
     // Stars, rewards and completion.
     static constexpr Engine::Color kAccentWarm = Hex(0xF2C46D);
+    // Diamonds: the wallet's balance and awards.
+    static constexpr Engine::Color kDiamond = Hex(0x8FE3F7);
     static constexpr Engine::Color kLocked = Hex(0x4A5368);
     // The board: cell floor, hairline dividers, the outline and blocked cells.
     static constexpr Engine::Color kBoardCell = Hex(0x1A1F2B);

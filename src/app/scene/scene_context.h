@@ -25,6 +25,10 @@ class Screen;
 namespace Tavik::Lintra {
 class GameGrid;
 }
+namespace Engine {
+class Animator;
+}
+class WalletBanner;
 
 class DayChecker;
 class TimeCashOutManager;
@@ -65,6 +69,18 @@ struct SceneContext {
     Engine::Button* nextLevelButton = nullptr;
     std::vector<Tavik::Screen*> screens;
     std::vector<Tavik::PopupManager::PopupInfo> popups;
+
+    // The wallet's labels, banner and login panel, for the wallet component.
+    struct WalletParts {
+        Engine::Text* dimondText = nullptr;
+        Engine::Text* getDimondText = nullptr;
+        Engine::Text* getDimondText_2 = nullptr;
+        Engine::Animator* animator = nullptr;
+        WalletBanner* banner = nullptr;
+        Engine::GameObject* panelLogine = nullptr;
+        Engine::Text* loginStatusText = nullptr;
+        Engine::GameObject* retryButton = nullptr;
+    } wallet;
 
     TimerUi timerUi;
     // The timers, for the screens whose actions they guard.

@@ -21,8 +21,17 @@ void BuildGameScreen(Engine::GameObject* screens, SceneContext& context);
 // The header bar over every screen.
 void BuildTopBar(Engine::GameObject* canvas, SceneContext& context);
 
+// The wallet: the diamond balance in the header bar, the login panel on the home screen, the
+// award banner over everything, and the wallet component (a root of its own).
+void BuildWalletBalance(Engine::GameObject* bar, SceneContext& context);
+void BuildLoginPanel(Engine::GameObject* mainScreen, SceneContext& context);
+void BuildWalletBanner(Engine::GameObject* canvas, SceneContext& context);
+std::unique_ptr<Engine::GameObject> BuildWallet(SceneContext& context);
+
 // Dialogs, registered with the popup manager.
 void BuildNotEnoughHintsPopup(Engine::GameObject* popups, SceneContext& context);
 void BuildSettingsPopup(Engine::GameObject* popups, SceneContext& context);
+void BuildLevelCompletePopup(Engine::GameObject* popups, SceneContext& context);
+void BuildLimitDimondPopup(Engine::GameObject* popups, SceneContext& context);
 
 }  // namespace Orbelle

@@ -1,4 +1,4 @@
-// The header bar over every screen: back button, title and star count.
+// The header bar over every screen: back button, title, diamond balance and star count.
 #include "app/scene/scene_parts.h"
 #include "app/scene/ui_factory.h"
 #include "app/theme.h"
@@ -8,7 +8,7 @@
 
 namespace Orbelle {
 
-void BuildTopBar(Engine::GameObject* canvas, SceneContext& /*context*/) {
+void BuildTopBar(Engine::GameObject* canvas, SceneContext& context) {
     using Engine::TextAlignment;
     Engine::GameObject* bar = Ui::Node(canvas, "TopBar");
     Ui::TopBand(bar, 0, 170);
@@ -22,7 +22,8 @@ void BuildTopBar(Engine::GameObject* canvas, SceneContext& /*context*/) {
     Ui::Tag(back.object, "topbar/backButton");
 
     Engine::GameObject* header = Ui::Node(bar, "headerText");
-    Ui::Fill(header, 180, 0, 260, 0);
+    // Clear of the diamond and star counts on the right.
+    Ui::Fill(header, 180, 0, 530, 0);
     topBar->headerText =
         Ui::AddLabel(header, "", 60, Theme::kText, TextAlignment::MiddleCenter, true);
     Ui::Tag(header, "topbar/headerText");
@@ -36,6 +37,8 @@ void BuildTopBar(Engine::GameObject* canvas, SceneContext& /*context*/) {
     topBar->starAmountText =
         Ui::AddLabel(amount, "0", 48, Theme::kText, TextAlignment::MiddleLeft, true);
     Ui::Tag(amount, "topbar/starAmountText");
+
+    BuildWalletBalance(bar, context);
 }
 
 }  // namespace Orbelle

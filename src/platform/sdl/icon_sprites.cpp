@@ -118,6 +118,45 @@ float Chevron(Point p, float tipX, float wingX) {
                  Capsule(p, {tipX, 0.5f}, {wingX, 0.8f}, 0.07f));
 }
 
+// A cut gem: a flat table over a pointed base, with the girdle line cut out.
+float Diamond(Point p) {
+    float gem = Polygon(
+        p, {{0.3f, 0.18f}, {0.7f, 0.18f}, {0.92f, 0.4f}, {0.5f, 0.86f}, {0.08f, 0.4f}}, 0.02f);
+    return Subtract(gem, Capsule(p, {0.12f, 0.4f}, {0.88f, 0.4f}, 0.018f));
+}
+
+// The gift box's bottom with its ribbon marked by two thin cuts; the lid sits above it.
+float GiftBase(Point p) {
+    float box = RoundedBox(p, {0.16f, 0.44f}, {0.84f, 0.9f}, 0.04f);
+    float cuts = Union(Capsule(p, {0.43f, 0.44f}, {0.43f, 0.9f}, 0.012f),
+                       Capsule(p, {0.57f, 0.44f}, {0.57f, 0.9f}, 0.012f));
+    return Subtract(box, cuts);
+}
+
+// The lid with a bow of two loops.
+float GiftLid(Point p) {
+    float lid = RoundedBox(p, {0.1f, 0.29f}, {0.9f, 0.41f}, 0.03f);
+    float bow = Union(Ring(p, {0.39f, 0.2f}, 0.08f, 0.045f), Ring(p, {0.61f, 0.2f}, 0.08f, 0.045f));
+    return Union(lid, bow);
+}
+
+float Home(Point p) {
+    float roof = Polygon(p, {{0.5f, 0.14f}, {0.88f, 0.48f}, {0.12f, 0.48f}}, 0.03f);
+    float body = RoundedBox(p, {0.24f, 0.44f}, {0.76f, 0.84f}, 0.03f);
+    float door = RoundedBox(p, {0.42f, 0.6f}, {0.58f, 0.9f}, 0.02f);
+    return Subtract(Union(roof, body), door);
+}
+
+// Three list rows, each a dot and a bar.
+float List(Point p) {
+    float shape = 1;
+    for (float y : {0.28f, 0.5f, 0.72f}) {
+        shape = Union(shape,
+                      Union(Disc(p, {0.22f, y}, 0.06f), Capsule(p, {0.38f, y}, {0.8f, y}, 0.05f)));
+    }
+    return shape;
+}
+
 // A soft disc: full in the middle, fading smoothly to nothing at the edge.
 float SoftDisc(Point p) {
     float r = Length(p - kCentre) / 0.5f;
@@ -125,7 +164,7 @@ float SoftDisc(Point p) {
     return falloff * falloff;
 }
 
-const std::array<std::pair<std::string_view, SpriteShape>, 16> kIconShapes = {{
+const std::array<std::pair<std::string_view, SpriteShape>, 21> kIconShapes = {{
     {"circle", {[](Point p, float) { return Disc(p, kCentre, 0.5f); }}},
     {"ring", {[](Point p, float) { return Ring(p, kCentre, 0.44f, 0.1f); }}},
     {"star", {[](Point p, float) { return Star(p); }}},
@@ -151,6 +190,11 @@ const std::array<std::pair<std::string_view, SpriteShape>, 16> kIconShapes = {{
     {"music", {[](Point p, float) { return Music(p); }}},
     {"sound", {[](Point p, float) { return Sound(p); }}},
     {"cursor", {nullptr, &SoftDisc}},
+    {"diamond", {[](Point p, float) { return Diamond(p); }}},
+    {"gift_base", {[](Point p, float) { return GiftBase(p); }}},
+    {"gift_lid", {[](Point p, float) { return GiftLid(p); }}},
+    {"home", {[](Point p, float) { return Home(p); }}},
+    {"list", {[](Point p, float) { return List(p); }}},
 }};
 
 }  // namespace
