@@ -46,7 +46,8 @@ ClientApi::ClientApi(Store& s, AccountIds& ids, const ServerOptions& o, const Li
       content(c),
       clock(std::move(wallClock)),
       scripts(s, l, c.tasksCatalog),
-      rateLimiter(l.requestsPerMinute) {}
+      rateLimiter(l.requestsPerMinute),
+      loginRateLimiter(l.requestsPerMinute) {}
 
 bool ClientApi::IsCall(const std::string& call) {
     return kCalls.count(call) > 0;
@@ -65,7 +66,7 @@ ClientReply ClientApi::Handle(const ClientRequest& request) {
         if (request.call != "LoginWithCustomID") {
             caller.playFabId = Authenticate(request.ticket, caller.nowUnix);
             reply.accountId = caller.playFabId;
-            CheckRate(caller.playFabId);
+            CheckRate(rateLimiter, caller.playFabId);
         }
         json body = ParseRequestBody(request.body);
         json data = Dispatch(request.call, body, caller);
@@ -123,10 +124,10 @@ std::string ClientApi::Authenticate(const std::optional<std::string>& ticket, in
     return *account;
 }
 
-void ClientApi::CheckRate(const std::string& playFabId) {
+void ClientApi::CheckRate(RateLimiter& limiter, const std::string& key) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(clock().time_since_epoch());
     int retryAfter = 0;
-    if (!rateLimiter.Allow(playFabId, micros.count() / 1e6, &retryAfter)) {
+    if (!limiter.Allow(key, micros.count() / 1e6, &retryAfter)) {
         throw ApiFailure(Errors::RateLimited(retryAfter));
     }
 }
@@ -150,6 +151,8 @@ json ClientApi::LoginWithCustomID(const json& body, Caller& caller) {
     if (HasControlCharacter(customId)) {
         throw ApiFailure(Errors::InvalidParams("CustomId must not hold control characters."));
     }
+    // Before the store is touched: every login writes a session.
+    CheckRate(loginRateLimiter, customId);
     // As on the hosted service, an absent CreateAccount does not create.
     bool createAccount = OptionalBool(body, "CreateAccount").value_or(false);
     const json* infoRequest = OptionalObject(body, "InfoRequestParameters");

@@ -60,7 +60,8 @@ class ClientApi {
 
     nlohmann::json Dispatch(const std::string& call, const nlohmann::json& body, Caller& caller);
     std::string Authenticate(const std::optional<std::string>& ticket, int64_t nowUnix);
-    void CheckRate(const std::string& playFabId);
+    // Takes one request of `key` from `limiter`; throws ApiFailure (RateLimited) when none is left.
+    void CheckRate(RateLimiter& limiter, const std::string& key);
 
     nlohmann::json LoginWithCustomID(const nlohmann::json& body, Caller& caller);
     nlohmann::json InfoResultPayload(const nlohmann::json& parameters, const Account& account);
@@ -90,7 +91,9 @@ class ClientApi {
     const TitleContent& content;
     WallClock clock;
     CloudScripts scripts;
+    // Per account; logins, which have no account yet, per custom id.
     RateLimiter rateLimiter;
+    RateLimiter loginRateLimiter;
 };
 
 }  // namespace Backend

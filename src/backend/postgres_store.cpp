@@ -33,6 +33,7 @@ CREATE TABLE IF NOT EXISTS sessions (
     ticket_hash TEXT PRIMARY KEY,
     play_fab_id TEXT NOT NULL,
     expires_unix BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS sessions_by_account ON sessions (play_fab_id);
 CREATE TABLE IF NOT EXISTS balances (
     play_fab_id TEXT NOT NULL,
     currency TEXT NOT NULL,
@@ -443,13 +444,16 @@ std::optional<Account> PostgresStore::AccountByCustomId(const std::string& custo
 }
 
 void PostgresStore::AddSession(const std::string& ticketHash, const std::string& playFabId,
-                               int64_t expiresUnix) {
+                               int64_t expiresUnix, int64_t nowUnix) {
+    // One statement: the clean-up and the new session commit together, and repeating it is
+    // harmless.
     pool->Single([&](Connection& connection) {
         connection.Query(
+            "WITH expired AS (DELETE FROM sessions WHERE play_fab_id = $2 AND expires_unix <= $4) "
             "INSERT INTO sessions (ticket_hash, play_fab_id, expires_unix) VALUES ($1, $2, $3) "
             "ON CONFLICT (ticket_hash) DO UPDATE SET play_fab_id = EXCLUDED.play_fab_id, "
             "expires_unix = EXCLUDED.expires_unix",
-            ticketHash, playFabId, expiresUnix);
+            ticketHash, playFabId, expiresUnix, nowUnix);
     });
 }
 

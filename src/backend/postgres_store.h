@@ -33,7 +33,7 @@ class PostgresStore : public Store {
     std::optional<Account> AccountById(const std::string& playFabId) override;
     std::optional<Account> AccountByCustomId(const std::string& customId) override;
     void AddSession(const std::string& ticketHash, const std::string& playFabId,
-                    int64_t expiresUnix) override;
+                    int64_t expiresUnix, int64_t nowUnix) override;
     std::optional<std::string> SessionAccount(const std::string& ticketHash,
                                               int64_t nowUnix) override;
 

@@ -26,7 +26,7 @@ bool IsTicketShaped(const std::string& ticket) {
 
 std::string IssueSessionTicket(Store& store, const std::string& playFabId, int64_t nowUnix) {
     std::string ticket = RandomHex(kTicketBytes);
-    store.AddSession(Sha256Hex(ticket), playFabId, nowUnix + kSessionLifetimeSeconds);
+    store.AddSession(Sha256Hex(ticket), playFabId, nowUnix + kSessionLifetimeSeconds, nowUnix);
     return ticket;
 }
 

@@ -31,6 +31,7 @@ CREATE TABLE IF NOT EXISTS sessions (
     ticket_hash TEXT PRIMARY KEY,
     play_fab_id TEXT NOT NULL,
     expires_unix INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS sessions_by_account ON sessions (play_fab_id);
 CREATE TABLE IF NOT EXISTS balances (
     play_fab_id TEXT NOT NULL,
     currency TEXT NOT NULL,
@@ -449,8 +450,10 @@ std::optional<Account> SqliteStore::AccountByCustomId(const std::string& customI
 }
 
 void SqliteStore::AddSession(const std::string& ticketHash, const std::string& playFabId,
-                             int64_t expiresUnix) {
+                             int64_t expiresUnix, int64_t nowUnix) {
     connections->Write([&](Connection& connection) {
+        Run(connection, "DELETE FROM sessions WHERE play_fab_id = ?1 AND expires_unix <= ?2",
+            playFabId, nowUnix);
         Run(connection,
             "INSERT INTO sessions (ticket_hash, play_fab_id, expires_unix) VALUES (?1, ?2, ?3) "
             "ON CONFLICT (ticket_hash) DO UPDATE SET play_fab_id = excluded.play_fab_id, "

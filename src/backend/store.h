@@ -123,9 +123,11 @@ class Store {
                                             const std::string& newPlayFabId, int64_t nowUnix) = 0;
     virtual std::optional<Account> AccountById(const std::string& playFabId) = 0;
     virtual std::optional<Account> AccountByCustomId(const std::string& customId) = 0;
-    // `ticketHash` is the SHA-256 of the ticket, hex; the ticket itself is never stored.
+    // `ticketHash` is the SHA-256 of the ticket, hex; the ticket itself is never stored. In the
+    // same transaction, removes the account's sessions that have expired at `nowUnix`, so logins
+    // do not pile up dead sessions.
     virtual void AddSession(const std::string& ticketHash, const std::string& playFabId,
-                            int64_t expiresUnix) = 0;
+                            int64_t expiresUnix, int64_t nowUnix) = 0;
     // The account of a session that has not expired at `nowUnix`; none otherwise.
     virtual std::optional<std::string> SessionAccount(const std::string& ticketHash,
                                                       int64_t nowUnix) = 0;

@@ -198,6 +198,25 @@ TEST_F(WireTest, EachAccountHasItsOwnRateLimit) {
     EXPECT_EQ(Call("GetUserInventory", json::object(), first.ticket).httpStatus, 429);
 }
 
+TEST_F(WireTest, LoginsAreRateLimitedPerCustomId) {
+    Backend::ServerOptions options = Options();
+    Backend::Limits limits;
+    limits.requestsPerMinute = 3;
+    options.limits = limits;
+    StartServer(options);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Call("LoginWithCustomID", LoginBody("device-1")).httpStatus, 200);
+    }
+    Answer limited = Call("LoginWithCustomID", LoginBody("device-1"));
+    ExpectError(limited, 429, "APIClientRequestRateLimitExceeded", 1199);
+    EXPECT_EQ(limited.body.value("retryAfterSeconds", 0), 20);
+    Login other = LogIn("device-2");
+    // The account's calls count apart from its logins.
+    EXPECT_EQ(Call("GetUserInventory", json::object(), other.ticket).httpStatus, 200);
+    clock.Advance(std::chrono::seconds(20));
+    EXPECT_EQ(Call("LoginWithCustomID", LoginBody("device-1")).httpStatus, 200);
+}
+
 TEST_F(WireTest, UserDataKeepsPermissionsAndRefusesBadUpdates) {
     StartServer();
     Login owner = LogIn("device-1");

@@ -145,10 +145,29 @@ TEST_P(StoreContractTest, RacingFirstLoginsMakeOneAccount) {
 
 TEST_P(StoreContractTest, SessionsLastUntilTheirExpiry) {
     std::string account = NewAccount("A");
-    store->AddSession("hash-1", account, 1000);
+    store->AddSession("hash-1", account, 1000, 0);
     EXPECT_EQ(store->SessionAccount("hash-1", 999), account);
     EXPECT_EQ(store->SessionAccount("hash-1", 1000), std::nullopt);
     EXPECT_EQ(store->SessionAccount("hash-2", 0), std::nullopt);
+}
+
+TEST_P(StoreContractTest, ANewSessionRemovesTheAccountsExpiredSessionsOnly) {
+    std::string account = NewAccount("A");
+    std::string other = NewAccount("B");
+    store->AddSession("a-old", account, 100, 0);
+    store->AddSession("a-edge", account, 200, 0);
+    store->AddSession("a-live", account, 300, 0);
+    store->AddSession("b-old", other, 100, 0);
+    store->AddSession("a-new", account, 400, 200);
+    // Looked up at a time when every one of them was valid: only the removed ones are gone.
+    const std::pair<const char*, std::optional<std::string>> expected[] = {{"a-old", std::nullopt},
+                                                                           {"a-edge", std::nullopt},
+                                                                           {"a-live", account},
+                                                                           {"b-old", other},
+                                                                           {"a-new", account}};
+    for (const auto& [hash, owner] : expected) {
+        EXPECT_EQ(store->SessionAccount(hash, 50), owner) << hash;
+    }
 }
 
 TEST_P(StoreContractTest, CreditsCountAgainstTheBudgetOfTheirCurrencySourceAndDay) {
