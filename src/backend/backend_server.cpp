@@ -121,6 +121,7 @@ void BackendServer::Impl::Configure() {
     int threads = std::max(1, options.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http.set_keep_alive_max_count(static_cast<size_t>(std::max(1, options.keepAliveRequests)));
+    http.set_keep_alive_timeout(std::max(1, options.keepAliveSeconds));
     // Bodies with a length above the limit are skipped by httplib and answered 413 here.
     http.set_payload_max_length(kMaxBodyBytes);
     // httplib writes headers and body separately: without this every answer waits ~40 ms for the

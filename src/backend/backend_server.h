@@ -39,9 +39,12 @@ struct ServerOptions {
     // also reports malformed internal title data here. Called from the server's threads,
     // serialised by the server. Empty: standard error.
     std::function<void(const std::string&)> requestLog;
-    // Worker threads and keep-alive requests per connection, sized for 50 busy clients.
+    // Worker threads (each serves one connection at a time) and keep-alive requests per
+    // connection, sized for 50 busy clients.
     int threads = 64;
     int keepAliveRequests = 10000;
+    // How long an idle keep-alive connection is kept open (at least 1 s).
+    int keepAliveSeconds = 5;
     // When set, the limits exactly as given (for tests): nothing is seeded into or read from the
     // internal title data. Otherwise Start seeds the limits derived from `content` as internal
     // title data (missing keys only) and uses the stored values; a change takes effect at the

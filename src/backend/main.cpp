@@ -32,6 +32,8 @@ struct CommandLine {
     std::string titleId = "ORBELLE";
     std::string titleZone = "UTC";
     std::optional<std::string> accountIdSeed;
+    int threads = Backend::ServerOptions().threads;
+    int keepAliveSeconds = Backend::ServerOptions().keepAliveSeconds;
     bool help = false;
     // The subcommand and its operands ("serve" when none is given).
     std::vector<std::string> words;
@@ -41,6 +43,7 @@ void PrintUsage(std::ostream& out) {
     out << "usage:\n"
            "  orbelle-backend [serve] [--listen ADDR:PORT] [--db LOCATION] [--content DIR]\n"
            "                  [--title-id ID] [--title-zone ZONE] [--account-id-seed SEED]\n"
+           "                  [--threads N] [--keep-alive-seconds S]\n"
         << Backend::AdminUsage()
         << "  orbelle-backend --help\n\n"
            "  --listen ADDR:PORT   where to serve (default 127.0.0.1:8750; port 0 picks one)\n"
@@ -49,7 +52,25 @@ void PrintUsage(std::ostream& out) {
            "  --content DIR        the content folder (default the shipped one)\n"
            "  --title-id ID        the title id logins must name (default ORBELLE)\n"
            "  --title-zone ZONE    IANA zone of /timemanager.php and the server day (default UTC)\n"
-           "  --account-id-seed S  derive account ids from S and the custom id (repeatable runs)\n";
+           "  --account-id-seed S  derive account ids from S and the custom id (repeatable runs)\n"
+           "  --threads N          worker threads, each serving one connection at a time\n"
+           "                       (default 64, 1 to 1024)\n"
+           "  --keep-alive-seconds S\n"
+           "                       how long an idle connection stays open (default 5, 1 to "
+           "3600)\n\n"
+           "Title data keys starting with internal. are the server's limits; a server reads\n"
+           "them when it starts.\n";
+}
+
+int ParseCount(const std::string& option, const std::string& text, int lowest, int highest) {
+    int value = 0;
+    auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || problem != std::errc() || end != text.data() + text.size() ||
+        value < lowest || value > highest) {
+        throw UsageError{option + " wants a whole number from " + std::to_string(lowest) + " to " +
+                         std::to_string(highest) + ", not \"" + text + "\""};
+    }
+    return value;
 }
 
 CommandLine ParseCommandLine(int argc, char** argv) {
@@ -87,6 +108,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             line.titleZone = *value;
         } else if (name == "--account-id-seed") {
             line.accountIdSeed = *value;
+        } else if (name == "--threads") {
+            line.threads = ParseCount(name, *value, 1, 1024);
+        } else if (name == "--keep-alive-seconds") {
+            line.keepAliveSeconds = ParseCount(name, *value, 1, 3600);
         } else {
             throw UsageError{"unknown option " + name};
         }
@@ -140,6 +165,8 @@ int Serve(const CommandLine& line) {
     options.titleZone = line.titleZone;
     options.content = Backend::TitleContentIn(contentDir);
     options.accountIdSeed = line.accountIdSeed;
+    options.threads = line.threads;
+    options.keepAliveSeconds = line.keepAliveSeconds;
     Backend::BackendServer server(Backend::OpenStore(line.db), options);
     std::string error;
     if (!server.Start(&error)) {

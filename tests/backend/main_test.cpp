@@ -1,0 +1,74 @@
+// The orbelle-backend command line, run as the real executable: its usage text and the options
+// it refuses.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    // Standard output and standard error together.
+    std::string output;
+};
+
+// Runs orbelle-backend with `arguments` (already quoted for the shell).
+Finished RunBackend(const std::string& arguments) {
+    Finished run;
+#ifdef ORBELLE_BACKEND_BINARY
+    std::string command = std::string("'") + ORBELLE_BACKEND_BINARY + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.output.append(buffer, count);
+    }
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#else
+    (void)arguments;
+#endif
+    return run;
+}
+
+class BackendCommandLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+#ifndef ORBELLE_BACKEND_BINARY
+        GTEST_SKIP() << "built without the orbelle-backend executable";
+#endif
+    }
+};
+
+TEST_F(BackendCommandLine, HelpNamesTheServerSizing) {
+    Finished help = RunBackend("--help");
+    EXPECT_EQ(help.exitCode, 0) << help.output;
+    for (const char* option :
+         {"--threads N", "(default 64", "--keep-alive-seconds S", "(default 5", "internal."}) {
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(BackendCommandLine, SizingOutsideItsRangeIsAUsageError) {
+    const char* refused[] = {"--threads 0",
+                             "--threads 1025",
+                             "--threads many",
+                             "--threads ''",
+                             "--keep-alive-seconds 0",
+                             "--keep-alive-seconds 3601",
+                             "--keep-alive-seconds 5s"};
+    for (const char* arguments : refused) {
+        SCOPED_TRACE(arguments);
+        Finished run = RunBackend(std::string("serve --listen 127.0.0.1:0 ") + arguments);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("wants a whole number"), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace
