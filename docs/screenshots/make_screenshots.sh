@@ -17,14 +17,25 @@ to_board="$to_levels
 tap pack_levels/level/0
 wait 1"
 
-# The board shots draw the first level's stored solution, so they follow the content: all of it
-# for the finished board, all but the last line mid-game.
-first_level="$root/content/levels/dawn/001.txt"
-mapfile -t solution < <(sed -n 's/.*"line_coords":\[\[\(.*\)\]\]}.*/\1/p' "$first_level" \
-    | sed 's/\],\[/\n/g' | tr ',' ' ' | sed 's/^/path /')
-[[ ${#solution[@]} -ge 2 ]] || { echo "no line paths in $first_level" >&2; exit 1; }
-mid_game="$(printf '%s\n' "${solution[@]:0:${#solution[@]}-1}")"
-finished="$(printf '%s\n' "${solution[@]}")"
+# The board shots draw a level's stored solution, so they follow the content: all of it for the
+# finished board, all but the last line mid-game.
+# solution FILE: one "path R C R C ..." line per line of the level, in the file's order.
+solution() {
+    local lines
+    mapfile -t lines < <(sed -n 's/.*"line_coords":\[\[\(.*\)\]\]}.*/\1/p' "$1" \
+        | sed 's/\],\[/\n/g' | tr ',' ' ' | sed 's/^/path /')
+    [[ ${#lines[@]} -ge 2 ]] || { echo "no line paths in $1" >&2; exit 1; }
+    printf '%s\n' "${lines[@]}"
+}
+mapfile -t first < <(solution "$root/content/levels/dawn/001.txt")
+mid_game="$(printf '%s\n' "${first[@]:0:${#first[@]}-1}")"
+finished="$(printf '%s\n' "${first[@]}")"
+# One move too many: the first line begun (its first three cells), every other line drawn, then
+# the first line finished from where it stopped.
+read -r -a first_line <<< "${first[0]#path }"
+over_moves="path ${first_line[*]:0:6}
+$(printf '%s\n' "${first[@]:1}")
+path ${first_line[*]:4}"
 
 declare -A scripts=(
     [home]='wait 1'
@@ -35,6 +46,27 @@ $mid_game
 wait 0.5"
     [board_finished]="$to_board
 $finished
+wait 1
+key back
+wait 3"
+    [level_complete_star]="start dawn 0
+$finished
+settle
+wait 2"
+    [level_complete_no_star]="start dawn 0
+$over_moves
+settle
+wait 2"
+    [level_complete_gift]="start dawn 24
+$(solution "$root/content/levels/dawn/025.txt")
+settle
+wait 4.5"
+    [level_complete_last]="start dawn 79
+$(solution "$root/content/levels/dawn/080.txt")
+settle
+wait 2"
+    [login_failed]="net off
+restart
 wait 1"
 )
 

@@ -122,8 +122,9 @@ void BuildLevelCompletePopup(GameObject* popups, SceneContext& context) {
     popup->DimondEarnedImage = MakeIconGroup(panel, "DimondEarnedImage", "ui/diamond",
                                              Theme::kDiamond, {130, 130}, {175, -330});
     popup->DimondEarnedImage->alpha = 0;
-    popup->starInfoText = MakeSentence(panel, "starInfoText", 450, 80, 46, Theme::kText);
-    popup->numMovesText = MakeSentence(panel, "numMovesText", 540, 80, 44, Theme::kTextMuted);
+    // Room for two lines: the sentence about a missed star wraps.
+    popup->starInfoText = MakeSentence(panel, "starInfoText", 440, 110, 44, Theme::kText);
+    popup->numMovesText = MakeSentence(panel, "numMovesText", 560, 70, 42, Theme::kTextMuted);
 
     // The gift row: the closed box, the bar towards the next gift and the count.
     constexpr float kGiftRowY = kPanelSize.y / 2 - 730;
