@@ -89,7 +89,9 @@ Engine::Routine CooldownTimer::CheckTime() {
         co_return;
     }
     std::shared_ptr<const TimeFetch> fetch = source->BeginFetch();
-    co_await source->WaitFor(fetch);
+    // A named awaiter: g++ 12 destroys temporaries of a co_await expression twice.
+    Engine::WaitUntil answered = source->WaitFor(fetch);
+    co_await answered;
     if (!fetch->succeeded) {
         ScheduleRetry("the time check failed");
         co_return;
@@ -333,7 +335,8 @@ Engine::Routine CooldownTimer::RetryAfter(double delaySeconds) {
     Engine::SteadyDuration due =
         SteadyNow(*this) + std::chrono::duration_cast<Engine::SteadyDuration>(
                                std::chrono::duration<double>(delaySeconds));
-    co_await Engine::WaitUntil([this, due] { return SteadyNow(*this) >= due; });
+    Engine::WaitUntil elapsed([this, due] { return SteadyNow(*this) >= due; });
+    co_await elapsed;
     retryRoutine = 0;
     StartRoutine(CheckTime());
 }

@@ -1,8 +1,9 @@
-// The shared design of the cooldowns that survive restarts and are judged against network time:
-// the start is kept in the preference store (a time of day under `DataName`, the source's date
+// The shared design of the cooldowns that survive restarts and are judged against network time;
+// TimeCashOutMnager, TimeCashOutManager and TimerManger differ only in the hooks below.
+//
+// The start is kept in the preference store (a time of day under `DataName`, the source's date
 // number under `DataName_2`), the remainder is counted on the steady clock for display, and the
-// network clock decides when it is over. TimeCashOutMnager, TimeCashOutManager and TimerManger
-// differ only in the hooks below.
+// network clock decides when it is over.
 //
 // The scene provides: `DataName`, `DataName_2`, the length `hours`:`minutes`:`seconds`, and the
 // label, button and fill image each member declares.

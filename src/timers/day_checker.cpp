@@ -106,7 +106,9 @@ Engine::Routine DayChecker::Synchronize(bool showIdleText) {
             AcceptSync(response);
             *done = true;
         });
-        co_await Engine::WaitUntil([done] { return *done; });
+        // A named awaiter: g++ 12 destroys temporaries of a co_await expression twice.
+        Engine::WaitUntil answered([done] { return *done; });
+        co_await answered;
     } else {
         Engine::WebResponse none;
         none.error = "no web service in this build";

@@ -1,7 +1,7 @@
 // The daily allowance of level completions that earn diamonds while the daily limit is in force:
-// counts them, keeps the count as "LevelComplete_" and closes earning at the maximum. The level
-// timer (TimerManger) renews it. The newest instance wins (the older one's object is destroyed);
-// the instance is kept across scene loads.
+// counts them as "LevelComplete_" and closes earning at the maximum; TimerManger renews it.
+//
+// The newest instance wins (the older one's object is destroyed) and is kept across scene loads.
 //
 // The scene provides: `maxLevelComplete` and `GameLeftText` (may be null).
 //

@@ -1,7 +1,8 @@
 // The cooldown after a satoshi withdrawal, judged against the world-time service (TimeManager):
-// the withdrawal button is available exactly while `timerButton` is interactable. Its ready text
-// is "*You can Cash Out once in a day." and its countdown "Come back in … to more Withdrawal".
-// Registers itself as `instance` when it starts.
+// the withdrawal is available exactly while `timerButton` is interactable.
+//
+// Its ready text is "*You can Cash Out once in a day." and its countdown "Come back in … to more
+// Withdrawal". Registers itself as `instance` when it starts.
 //
 // The scene provides: the keys and length (CooldownTimer), `timeLabel`, `timerButton` and
 // `_progress`. Each may be null.

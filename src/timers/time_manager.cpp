@@ -39,7 +39,9 @@ int TimeManager::getCurrentDateNow() const {
 }
 
 Engine::Routine TimeManager::getMyTime() {
-    co_await WaitFor(BeginFetch());
+    // A named awaiter: g++ 12 destroys temporaries of a co_await expression twice.
+    Engine::WaitUntil answered = WaitFor(BeginFetch());
+    co_await answered;
 }
 
 std::string TimeManager::DefaultText(date::local_seconds time) {

@@ -1,7 +1,7 @@
-// The world-time service's clock: GET /api/ip answers JSON whose "datetime" is an ISO 8601
-// date-time with offset; it is kept in the device's local zone and as the text
-// "MM/DD/YYYY HH:MM:SS". Source of the withdrawal cooldown. The first instance registers; a
-// second is simply not registered.
+// The world-time service's clock (GET /api/ip, JSON with an ISO 8601 "datetime"), kept in the
+// device's local zone and as "MM/DD/YYYY HH:MM:SS". Source of the withdrawal cooldown.
+//
+// The first instance registers; a second is simply not registered.
 //
 // The scene provides: `serverTimeEndpoint`, the full address (world-time host plus /api/ip).
 //

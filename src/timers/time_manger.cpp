@@ -36,7 +36,9 @@ int TimeManger::getCurrentDateNow() const {
 }
 
 Engine::Routine TimeManger::getTime() {
-    co_await WaitFor(BeginFetch());
+    // A named awaiter: g++ 12 destroys temporaries of a co_await expression twice.
+    Engine::WaitUntil answered = WaitFor(BeginFetch());
+    co_await answered;
 }
 
 void TimeManger::SendFetch(std::function<void(bool valid)> finish) {

@@ -99,7 +99,7 @@ class TimersWorld {
         if (maker) {
             response.body = local.substr(0, 10) + "/" + local.substr(11, 8);
         } else {
-            char fraction[8];
+            char fraction[24];
             std::snprintf(fraction, sizeof fraction, ".%06lld",
                           static_cast<long long>(now.time_since_epoch().count() % 1000000));
             response.body = "{\"datetime\":\"" + local.substr(0, 19) + fraction + local.substr(19) +

@@ -1,7 +1,9 @@
-// The timers and their elements. Until the cash-out, withdrawal and daily-reward screens exist,
-// their cooldowns sit in a strip at the bottom of the home screen, and pressing a cooldown's
-// button starts it (the owner's action, which will start it after it succeeds, is not built
-// yet). Automation ids name the component, not the screen, so they stay when the elements move.
+// The timers and their elements, with their settings from content/config.json.
+//
+// Until the cash-out, withdrawal and daily-reward screens exist, their cooldowns sit in a strip at
+// the bottom of the home screen, and pressing a cooldown's button starts it (the owner's action,
+// which will start it after it succeeds, is not built yet). Automation ids name the component,
+// not the screen, so they stay when the elements move.
 #include "app/scene/timers_builder.h"
 
 #include "app/scene/ui_factory.h"
