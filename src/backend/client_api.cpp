@@ -45,6 +45,7 @@ ClientApi::ClientApi(Store& s, AccountIds& ids, const ServerOptions& o, const Li
       titleZone(zone),
       content(c),
       clock(std::move(wallClock)),
+      sessions(s),
       scripts(s, l, c.tasksCatalog),
       rateLimiter(l.requestsPerMinute),
       loginRateLimiter(l.requestsPerMinute) {}
@@ -117,7 +118,7 @@ std::string ClientApi::Authenticate(const std::optional<std::string>& ticket, in
     if (!ticket || ticket->empty()) {
         throw ApiFailure(Errors::NotAuthenticated());
     }
-    std::optional<std::string> account = ResolveSessionTicket(store, *ticket, nowUnix);
+    std::optional<std::string> account = sessions.Resolve(*ticket, nowUnix);
     if (!account) {
         throw ApiFailure(Errors::InvalidSessionTicket());
     }
@@ -170,7 +171,7 @@ json ClientApi::LoginWithCustomID(const json& body, Caller& caller) {
 
     json data;
     data["PlayFabId"] = record.account.playFabId;
-    data["SessionTicket"] = IssueSessionTicket(store, record.account.playFabId, caller.nowUnix);
+    data["SessionTicket"] = sessions.Issue(record.account.playFabId, caller.nowUnix);
     data["NewlyCreated"] = record.newlyCreated;
     // The store keeps no login history: this login's time stands in for the previous one.
     data["LastLoginTime"] = PlayFabDate(caller.nowUnix);

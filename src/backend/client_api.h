@@ -15,6 +15,7 @@
 #include "backend/backend_server.h"
 #include "backend/cloud_scripts.h"
 #include "backend/rate_limiter.h"
+#include "backend/session_tickets.h"
 #include "backend/store.h"
 #include "backend/title_content.h"
 
@@ -90,6 +91,7 @@ class ClientApi {
     const date::time_zone& titleZone;
     const TitleContent& content;
     WallClock clock;
+    SessionTickets sessions;
     CloudScripts scripts;
     // Per account; logins, which have no account yet, per custom id.
     RateLimiter rateLimiter;

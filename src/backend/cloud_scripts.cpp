@@ -167,19 +167,20 @@ json CloudScripts::CreditCaller(const json& args, int64_t amount, const ScriptCa
         auto it = limits.dailyDiamondBudget.find(budgetKey);
         budget = it != limits.dailyDiamondBudget.end() ? it->second : 0;
     }
-    if (amount > 0) {
-        CreditOutcome outcome = store.Credit({call.callerId, "LC", amount, budgetKey, day, budget});
-        if (outcome == CreditOutcome::OverDailyBudget) {
-            throw Refusal{source == "referral"
-                              ? "The referral bonus has already been paid to this account."
-                              : "Today's limit of " + std::to_string(budget) + " LC from \"" +
-                                    budgetKey + "\" is reached."};
-        }
-        if (outcome == CreditOutcome::NoAccount) {
-            throw Refusal{"The account does not exist."};
-        }
+    if (amount == 0) {
+        return {{"credited", 0}, {"balance", Balance(call.callerId, "LC")}};
     }
-    return {{"credited", amount}, {"balance", Balance(call.callerId, "LC")}};
+    CreditResult credit = store.Credit({call.callerId, "LC", amount, budgetKey, day, budget});
+    if (credit.outcome == CreditOutcome::OverDailyBudget) {
+        throw Refusal{source == "referral"
+                          ? "The referral bonus has already been paid to this account."
+                          : "Today's limit of " + std::to_string(budget) + " LC from \"" +
+                                budgetKey + "\" is reached."};
+    }
+    if (credit.outcome == CreditOutcome::NoAccount) {
+        throw Refusal{"The account does not exist."};
+    }
+    return {{"credited", amount}, {"balance", credit.balance}};
 }
 
 json CloudScripts::CreditReferrer(const json& args, const std::string& referrerId, int64_t amount,
@@ -211,16 +212,16 @@ json CloudScripts::CreditReferrer(const json& args, const std::string& referrerI
 
 json CloudScripts::AddPoint(const json& args, const ScriptCall& call) const {
     int64_t amount = WholeAmount(args, "amount", 1, limits.largestPointAward);
-    CreditOutcome outcome = store.Credit(
+    CreditResult credit = store.Credit(
         {call.callerId, "PT", amount, "level", call.serverDay, limits.dailyPointBudget});
-    if (outcome == CreditOutcome::OverDailyBudget) {
+    if (credit.outcome == CreditOutcome::OverDailyBudget) {
         throw Refusal{"Today's limit of " + std::to_string(limits.dailyPointBudget) +
                       " PT is reached."};
     }
-    if (outcome == CreditOutcome::NoAccount) {
+    if (credit.outcome == CreditOutcome::NoAccount) {
         throw Refusal{"The account does not exist."};
     }
-    return {{"credited", amount}, {"balance", Balance(call.callerId, "PT")}};
+    return {{"credited", amount}, {"balance", credit.balance}};
 }
 
 json CloudScripts::GetPoints(const ScriptCall& call) const {

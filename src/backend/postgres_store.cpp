@@ -3,6 +3,7 @@
 #include "backend/postgres_store.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <charconv>
@@ -104,6 +105,7 @@ class Result {
 
     PGresult* Get() const { return result; }
     int Rows() const { return PQntuples(result); }
+    bool IsNull(int row, int column) const { return PQgetisnull(result, row, column) == 1; }
     std::string Text(int row, int column) const {
         return std::string(PQgetvalue(result, row, column), PQgetlength(result, row, column));
     }
@@ -152,6 +154,15 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
 
     bool Lost() const { return PQstatus(db) != CONNECTION_OK; }
+    // False when the server has closed the idle connection (its socket reads the end), without
+    // waiting.
+    bool StillOpen() {
+        pollfd ready{PQsocket(db), POLLIN, 0};
+        if (poll(&ready, 1, 0) > 0 && !PQconsumeInput(db)) {
+            return false;
+        }
+        return !Lost();
+    }
     // Usable by the next caller: connected and outside any transaction.
     bool Reusable() const { return !Lost() && PQtransactionStatus(db) == PQTRANS_IDLE; }
 
@@ -316,23 +327,33 @@ class PostgresStore::Pool {
     // Runs `body` between BEGIN and COMMIT, again on a serialization failure or deadlock.
     template <class Body>
     auto Transaction(Body&& body) {
-        return Run(true, body);
+        return Run(Mode::Transaction, body);
     }
     // Runs a body of exactly one statement, which is a transaction of its own; it must be safe to
-    // repeat (a read or an idempotent upsert), since a stale pooled connection means a retry.
+    // repeat (a read or an idempotent upsert), since a lost connection means a retry.
     template <class Body>
     auto Single(Body&& body) {
-        return Run(false, body);
+        return Run(Mode::Repeatable, body);
+    }
+    // Runs a body of exactly one statement that must not run twice (a credit): repeated only on a
+    // serialization failure or deadlock, which undid it; a lost connection is an error, since the
+    // statement may have committed.
+    template <class Body>
+    auto Once(Body&& body) {
+        return Run(Mode::Once, body);
     }
 
   private:
+    enum class Mode { Transaction, Repeatable, Once };
+
     template <class Body>
-    auto Run(bool explicitTransaction, Body& body) {
+    auto Run(Mode mode, Body& body) {
+        const bool explicitTransaction = mode == Mode::Transaction;
         for (int attempt = 1;; ++attempt) {
             std::unique_ptr<Connection> connection = Take();
             // A pooled connection the server has closed fails at its first use, before anything
             // ran; a transaction that failed after BEGIN may have committed and is not repeated.
-            bool repeatableOnLoss = true;
+            bool repeatableOnLoss = mode != Mode::Once;
             try {
                 if (explicitTransaction) {
                     connection->Simple("BEGIN", "starting a transaction");
@@ -390,7 +411,9 @@ class PostgresStore::Pool {
             while (!idle.empty()) {
                 std::unique_ptr<Connection> connection = std::move(idle.back());
                 idle.pop_back();
-                if (connection->Reusable()) {
+                // Checked before use, so a statement that must not be repeated rarely meets a
+                // connection the server has already closed.
+                if (connection->Reusable() && connection->StillOpen()) {
                     return connection;
                 }
             }
@@ -457,16 +480,17 @@ void PostgresStore::AddSession(const std::string& ticketHash, const std::string&
     });
 }
 
-std::optional<std::string> PostgresStore::SessionAccount(const std::string& ticketHash,
-                                                         int64_t nowUnix) {
-    return pool->Single([&](Connection& connection) -> std::optional<std::string> {
+std::optional<SessionRecord> PostgresStore::FindSession(const std::string& ticketHash,
+                                                        int64_t nowUnix) {
+    return pool->Single([&](Connection& connection) -> std::optional<SessionRecord> {
         Result result = connection.Query(
-            "SELECT play_fab_id FROM sessions WHERE ticket_hash = $1 AND expires_unix > $2",
+            "SELECT play_fab_id, expires_unix FROM sessions "
+            "WHERE ticket_hash = $1 AND expires_unix > $2",
             ticketHash, nowUnix);
         if (result.Rows() == 0) {
             return std::nullopt;
         }
-        return result.Text(0, 0);
+        return SessionRecord{result.Text(0, 0), result.Int(0, 1)};
     });
 }
 
@@ -482,22 +506,43 @@ std::map<std::string, int64_t> PostgresStore::Balances(const std::string& playFa
     });
 }
 
-CreditOutcome PostgresStore::Credit(const CreditRequest& request) {
+// The whole credit is one statement, so one round trip: the account's row lock orders it after
+// any cash-out or referral on the account, and both upserts work on the newest committed rows
+// (ON CONFLICT DO UPDATE does even when the statement's snapshot is older), so the budget check,
+// the daily total and the balance stay exact under concurrency. No total row is written when the
+// budget refuses, and no balance when the total was not counted. A balance past INT64_MAX fails
+// the statement ("bigint out of range"), which undoes all of it.
+constexpr std::string_view kCredit =
+    "WITH account AS ("
+    "  SELECT play_fab_id FROM accounts WHERE play_fab_id = $1::text FOR UPDATE), "
+    "counted AS ("
+    "  INSERT INTO daily_totals AS d (play_fab_id, currency, source, day, total)"
+    "  SELECT play_fab_id, $2::text, $4::text, $5::text, $3::bigint FROM account"
+    "  WHERE $3::bigint <= $6::bigint"
+    "  ON CONFLICT (play_fab_id, currency, source, day)"
+    "  DO UPDATE SET total = d.total + EXCLUDED.total"
+    "  WHERE d.total <= $6::bigint - EXCLUDED.total"
+    "  RETURNING d.play_fab_id), "
+    "credited AS ("
+    "  INSERT INTO balances AS b (play_fab_id, currency, amount)"
+    "  SELECT play_fab_id, $2::text, $3::bigint FROM counted"
+    "  ON CONFLICT (play_fab_id, currency) DO UPDATE SET amount = b.amount + EXCLUDED.amount"
+    "  RETURNING b.amount) "
+    "SELECT EXISTS (SELECT 1 FROM account), (SELECT amount FROM credited)";
+
+CreditResult PostgresStore::Credit(const CreditRequest& request) {
     RequireNotNegative(request.amount, "credit");
-    return pool->Transaction([&](Connection& connection) {
-        if (!LockAccount(connection, request.playFabId)) {
-            return CreditOutcome::NoAccount;
+    return pool->Once([&](Connection& connection) -> CreditResult {
+        Result result =
+            connection.Query(kCredit, request.playFabId, request.currency, request.amount,
+                             request.source, request.day, request.dailyBudget);
+        if (result.Text(0, 0) != "t") {
+            return {CreditOutcome::NoAccount, 0};
         }
-        auto total = Sum(DailyTotal(connection, request.playFabId, request.currency, request.source,
-                                    request.day),
-                         request.amount);
-        if (!total || *total > request.dailyBudget) {
-            return CreditOutcome::OverDailyBudget;
+        if (result.IsNull(0, 1)) {
+            return {CreditOutcome::OverDailyBudget, 0};
         }
-        AddToBalance(connection, request.playFabId, request.currency, request.amount);
-        SetDailyTotal(connection, request.playFabId, request.currency, request.source, request.day,
-                      *total);
-        return CreditOutcome::Credited;
+        return {CreditOutcome::Credited, result.Int(0, 1)};
     });
 }
 

@@ -34,11 +34,11 @@ class PostgresStore : public Store {
     std::optional<Account> AccountByCustomId(const std::string& customId) override;
     void AddSession(const std::string& ticketHash, const std::string& playFabId,
                     int64_t expiresUnix, int64_t nowUnix) override;
-    std::optional<std::string> SessionAccount(const std::string& ticketHash,
-                                              int64_t nowUnix) override;
+    std::optional<SessionRecord> FindSession(const std::string& ticketHash,
+                                             int64_t nowUnix) override;
 
     std::map<std::string, int64_t> Balances(const std::string& playFabId) override;
-    CreditOutcome Credit(const CreditRequest& request) override;
+    CreditResult Credit(const CreditRequest& request) override;
     bool Grant(const std::string& playFabId, const std::string& currency, int64_t amount) override;
     ReferralOutcome Refer(const ReferralRequest& request) override;
     std::optional<std::string> ReferrerOf(const std::string& callerId) override;

@@ -24,19 +24,33 @@ bool IsTicketShaped(const std::string& ticket) {
 
 }  // namespace
 
-std::string IssueSessionTicket(Store& store, const std::string& playFabId, int64_t nowUnix) {
+SessionTickets::SessionTickets(Store& s, size_t cacheCapacity) : store(s), cache(cacheCapacity) {}
+
+std::string SessionTickets::Issue(const std::string& playFabId, int64_t nowUnix) {
     std::string ticket = RandomHex(kTicketBytes);
-    store.AddSession(Sha256Hex(ticket), playFabId, nowUnix + kSessionLifetimeSeconds, nowUnix);
+    std::string hash = Sha256Hex(ticket);
+    SessionRecord session{playFabId, nowUnix + kSessionLifetimeSeconds};
+    store.AddSession(hash, playFabId, session.expiresUnix, nowUnix);
+    cache.Remember(hash, session);
     return ticket;
 }
 
-std::optional<std::string> ResolveSessionTicket(Store& store, const std::string& ticket,
-                                                int64_t nowUnix) {
+std::optional<std::string> SessionTickets::Resolve(const std::string& ticket, int64_t nowUnix) {
     // Anything not shaped like one of our tickets is refused without a store lookup.
     if (!IsTicketShaped(ticket)) {
         return std::nullopt;
     }
-    return store.SessionAccount(Sha256Hex(ticket), nowUnix);
+    std::string hash = Sha256Hex(ticket);
+    if (std::optional<std::string> account = cache.Find(hash, nowUnix)) {
+        return account;
+    }
+    // Only sessions that exist are remembered: made-up tickets cannot fill the cache.
+    std::optional<SessionRecord> session = store.FindSession(hash, nowUnix);
+    if (!session) {
+        return std::nullopt;
+    }
+    cache.Remember(hash, *session);
+    return session->playFabId;
 }
 
 }  // namespace Backend

@@ -328,15 +328,17 @@ std::optional<int64_t> Sum(int64_t a, int64_t b) {
     return sum;
 }
 
-// Adds to a balance the caller has checked exists; past INT64_MAX is an error, not a refusal.
-void AddToBalance(Connection& connection, const std::string& playFabId, const std::string& currency,
-                  int64_t amount) {
+// Adds to a balance the caller has checked exists and returns the new balance; past INT64_MAX is
+// an error, not a refusal.
+int64_t AddToBalance(Connection& connection, const std::string& playFabId,
+                     const std::string& currency, int64_t amount) {
     auto raised = Sum(Balance(connection, playFabId, currency), amount);
     if (!raised) {
         throw StoreError("a credit of " + std::to_string(amount) + " " + currency +
                          " would overflow the balance");
     }
     SetBalance(connection, playFabId, currency, *raised);
+    return *raised;
 }
 
 void RequireNotNegative(int64_t amount, std::string_view what) {
@@ -462,17 +464,17 @@ void SqliteStore::AddSession(const std::string& ticketHash, const std::string& p
     });
 }
 
-std::optional<std::string> SqliteStore::SessionAccount(const std::string& ticketHash,
-                                                       int64_t nowUnix) {
-    return connections->Read([&](Connection& connection) -> std::optional<std::string> {
-        Query query(
-            connection,
-            "SELECT play_fab_id FROM sessions WHERE ticket_hash = ?1 AND expires_unix > ?2");
+std::optional<SessionRecord> SqliteStore::FindSession(const std::string& ticketHash,
+                                                      int64_t nowUnix) {
+    return connections->Read([&](Connection& connection) -> std::optional<SessionRecord> {
+        Query query(connection,
+                    "SELECT play_fab_id, expires_unix FROM sessions "
+                    "WHERE ticket_hash = ?1 AND expires_unix > ?2");
         query.Bind(ticketHash, nowUnix);
         if (!query.Next()) {
             return std::nullopt;
         }
-        return query.Text(0);
+        return SessionRecord{query.Text(0), query.Int(1)};
     });
 }
 
@@ -488,22 +490,23 @@ std::map<std::string, int64_t> SqliteStore::Balances(const std::string& playFabI
     });
 }
 
-CreditOutcome SqliteStore::Credit(const CreditRequest& request) {
+CreditResult SqliteStore::Credit(const CreditRequest& request) {
     RequireNotNegative(request.amount, "credit");
-    return connections->Write([&](Connection& connection) {
+    return connections->Write([&](Connection& connection) -> CreditResult {
         if (!AccountExists(connection, request.playFabId)) {
-            return CreditOutcome::NoAccount;
+            return {CreditOutcome::NoAccount, 0};
         }
         auto total = Sum(DailyTotal(connection, request.playFabId, request.currency, request.source,
                                     request.day),
                          request.amount);
         if (!total || *total > request.dailyBudget) {
-            return CreditOutcome::OverDailyBudget;
+            return {CreditOutcome::OverDailyBudget, 0};
         }
-        AddToBalance(connection, request.playFabId, request.currency, request.amount);
+        int64_t balance =
+            AddToBalance(connection, request.playFabId, request.currency, request.amount);
         SetDailyTotal(connection, request.playFabId, request.currency, request.source, request.day,
                       *total);
-        return CreditOutcome::Credited;
+        return {CreditOutcome::Credited, balance};
     });
 }
 

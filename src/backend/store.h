@@ -25,6 +25,11 @@ struct Account {
     int64_t createdUnix = 0;
 };
 
+struct SessionRecord {
+    std::string playFabId;
+    int64_t expiresUnix = 0;
+};
+
 struct LoginRecord {
     Account account;
     bool newlyCreated = false;
@@ -69,6 +74,12 @@ struct CreditRequest {
 };
 
 enum class CreditOutcome { Credited, OverDailyBudget, NoAccount };
+
+struct CreditResult {
+    CreditOutcome outcome = CreditOutcome::NoAccount;
+    // The account's balance of the currency after the credit; 0 unless Credited.
+    int64_t balance = 0;
+};
 
 // A referral: the caller names the account that referred it; `amount` goes to that account, at
 // most once per caller, only while the caller's account is young, and within the referrer's
@@ -128,14 +139,14 @@ class Store {
     // do not pile up dead sessions.
     virtual void AddSession(const std::string& ticketHash, const std::string& playFabId,
                             int64_t expiresUnix, int64_t nowUnix) = 0;
-    // The account of a session that has not expired at `nowUnix`; none otherwise.
-    virtual std::optional<std::string> SessionAccount(const std::string& ticketHash,
-                                                      int64_t nowUnix) = 0;
+    // The session (its account and expiry) when it has not expired at `nowUnix`; none otherwise.
+    virtual std::optional<SessionRecord> FindSession(const std::string& ticketHash,
+                                                     int64_t nowUnix) = 0;
 
     // ---- currencies
     // Every currency the account holds (absent ones are 0).
     virtual std::map<std::string, int64_t> Balances(const std::string& playFabId) = 0;
-    virtual CreditOutcome Credit(const CreditRequest& request) = 0;
+    virtual CreditResult Credit(const CreditRequest& request) = 0;
     // The operator's grant: no budget, no source; false when the account does not exist.
     virtual bool Grant(const std::string& playFabId, const std::string& currency,
                        int64_t amount) = 0;

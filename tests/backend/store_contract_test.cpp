@@ -2,11 +2,13 @@
 // throwaway server, one fresh database per test).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <numeric>
 #include <thread>
 #include <tuple>
 
@@ -146,9 +148,12 @@ TEST_P(StoreContractTest, RacingFirstLoginsMakeOneAccount) {
 TEST_P(StoreContractTest, SessionsLastUntilTheirExpiry) {
     std::string account = NewAccount("A");
     store->AddSession("hash-1", account, 1000, 0);
-    EXPECT_EQ(store->SessionAccount("hash-1", 999), account);
-    EXPECT_EQ(store->SessionAccount("hash-1", 1000), std::nullopt);
-    EXPECT_EQ(store->SessionAccount("hash-2", 0), std::nullopt);
+    std::optional<SessionRecord> found = store->FindSession("hash-1", 999);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->playFabId, account);
+    EXPECT_EQ(found->expiresUnix, 1000);
+    EXPECT_FALSE(store->FindSession("hash-1", 1000));
+    EXPECT_FALSE(store->FindSession("hash-2", 0));
 }
 
 TEST_P(StoreContractTest, ANewSessionRemovesTheAccountsExpiredSessionsOnly) {
@@ -166,7 +171,8 @@ TEST_P(StoreContractTest, ANewSessionRemovesTheAccountsExpiredSessionsOnly) {
                                                                            {"b-old", other},
                                                                            {"a-new", account}};
     for (const auto& [hash, owner] : expected) {
-        EXPECT_EQ(store->SessionAccount(hash, 50), owner) << hash;
+        std::optional<SessionRecord> found = store->FindSession(hash, 50);
+        EXPECT_EQ(found ? std::optional(found->playFabId) : std::nullopt, owner) << hash;
     }
 }
 
@@ -194,19 +200,22 @@ TEST_P(StoreContractTest, CreditsCountAgainstTheBudgetOfTheirCurrencySourceAndDa
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.currency) + " " + step.source + " " + step.day + " " +
                      std::to_string(step.amount));
-        EXPECT_EQ(
-            store->Credit({account, step.currency, step.amount, step.source, step.day, kBudget}),
-            step.expected);
+        CreditResult result =
+            store->Credit({account, step.currency, step.amount, step.source, step.day, kBudget});
+        EXPECT_EQ(result.outcome, step.expected);
         EXPECT_EQ(BalanceOf(account, step.currency), step.balanceAfter);
+        // The credit answers the balance it made.
+        EXPECT_EQ(result.balance, step.expected == CreditOutcome::Credited ? step.balanceAfter : 0);
     }
-    EXPECT_EQ(store->Credit({"nobody", "LC", 1, "level", "d1", kBudget}), CreditOutcome::NoAccount);
+    EXPECT_EQ(store->Credit({"nobody", "LC", 1, "level", "d1", kBudget}).outcome,
+              CreditOutcome::NoAccount);
     EXPECT_TRUE(store->Balances("nobody").empty());
 }
 
 TEST_P(StoreContractTest, GrantsNeedAnAccountButNoBudget) {
     std::string account = NewAccount("A");
     EXPECT_TRUE(store->Grant(account, "LC", 500));
-    EXPECT_EQ(store->Credit({account, "LC", 100, "level", "d1", 100}), CreditOutcome::Credited);
+    EXPECT_EQ(store->Credit({account, "LC", 100, "level", "d1", 100}).balance, 600);
     EXPECT_EQ(BalanceOf(account), 600);
     EXPECT_FALSE(store->Grant("nobody", "LC", 500));
     EXPECT_TRUE(store->Balances("nobody").empty());
@@ -248,8 +257,10 @@ TEST_P(StoreContractTest, NegativeAndOverflowingAmountsAreErrorsThatChangeNothin
 
     // A daily total that would pass the maximum is simply over the budget.
     std::string big = NewAccount("Big");
-    EXPECT_EQ(store->Credit({big, "PT", kMax, "level", "d1", kMax}), CreditOutcome::Credited);
-    EXPECT_EQ(store->Credit({big, "PT", 1, "level", "d1", kMax}), CreditOutcome::OverDailyBudget);
+    EXPECT_EQ(store->Credit({big, "PT", kMax, "level", "d1", kMax}).outcome,
+              CreditOutcome::Credited);
+    EXPECT_EQ(store->Credit({big, "PT", 1, "level", "d1", kMax}).outcome,
+              CreditOutcome::OverDailyBudget);
 }
 
 TEST_P(StoreContractTest, ReferralsAreCheckedInOrderAndPayTheReferrerOnce) {
@@ -300,9 +311,10 @@ TEST_P(StoreContractTest, ReferralsAreCheckedInOrderAndPayTheReferrerOnce) {
         EXPECT_EQ(BalanceOf(caller), 0) << caller;
     }
     // Referral pay counts under the referrer's "referral" source.
-    EXPECT_EQ(store->Credit({referrer, "LC", 1, "referral", "d1", kCap}),
+    EXPECT_EQ(store->Credit({referrer, "LC", 1, "referral", "d1", kCap}).outcome,
               CreditOutcome::OverDailyBudget);
-    EXPECT_EQ(store->Credit({referrer, "LC", 1, "level", "d1", kCap}), CreditOutcome::Credited);
+    EXPECT_EQ(store->Credit({referrer, "LC", 1, "level", "d1", kCap}).outcome,
+              CreditOutcome::Credited);
 }
 
 TEST_P(StoreContractTest, CashOutDebitsWholeUnitsOncePerDay) {
@@ -400,23 +412,67 @@ TEST_P(StoreContractTest, RacingCreditsAddUpExactlyAndStopAtTheBudget) {
     constexpr int kCreditsEach = 100;
     constexpr int64_t kBudget = kThreads * kCreditsEach - 100;
     std::latch start(kThreads);
-    std::atomic<int> credited = 0;
+    std::vector<std::vector<int64_t>> answered(kThreads);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             Store& server = i % 2 ? *other : *store;
             start.arrive_and_wait();
             for (int n = 0; n < kCreditsEach; ++n) {
-                credited += server.Credit({account, "LC", 1, "level", "d1", kBudget}) ==
-                            CreditOutcome::Credited;
+                CreditResult result = server.Credit({account, "LC", 1, "level", "d1", kBudget});
+                if (result.outcome == CreditOutcome::Credited) {
+                    answered[i].push_back(result.balance);
+                }
             }
         });
     }
     for (auto& thread : threads) {
         thread.join();
     }
-    EXPECT_EQ(credited, kBudget);
+    // Each credit answered the balance it alone made: 1, 2, … up to the budget, once each.
+    std::vector<int64_t> balances;
+    for (const std::vector<int64_t>& some : answered) {
+        balances.insert(balances.end(), some.begin(), some.end());
+    }
+    std::sort(balances.begin(), balances.end());
+    std::vector<int64_t> expected(kBudget);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(balances, expected);
     EXPECT_EQ(BalanceOf(account), kBudget);
+}
+
+// A credit that raced a cash-out must be neither lost under the debit nor debited twice.
+TEST_P(StoreContractTest, CreditsRacingCashOutsAreNeverLost) {
+    std::string account = NewAccount("A");
+    auto other = OpenStore(location);
+    constexpr int kCreditors = 8;
+    constexpr int kCreditsEach = 100;
+    constexpr int64_t kAmount = 7;
+    constexpr int kCashOuts = 20;
+    std::latch start(kCreditors + 1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCreditors; ++i) {
+        threads.emplace_back([&, i] {
+            Store& server = i % 2 ? *other : *store;
+            start.arrive_and_wait();
+            for (int n = 0; n < kCreditsEach; ++n) {
+                EXPECT_EQ(server.Credit({account, "LC", kAmount, "level", "d1", kMax}).outcome,
+                          CreditOutcome::Credited);
+            }
+        });
+    }
+    int64_t debited = 0;
+    threads.emplace_back([&] {
+        start.arrive_and_wait();
+        for (int day = 0; day < kCashOuts; ++day) {
+            debited +=
+                store->CashOut({account, "e@x", "LC", 500, "c" + std::to_string(day), 1}).debited;
+        }
+    });
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(BalanceOf(account), kCreditors * kCreditsEach * kAmount - debited);
 }
 
 auto Fields(const std::map<std::string, UserDataEntry>& data) {
