@@ -80,6 +80,9 @@ struct BackendServer::Impl {
     void SendEnvelope(const httplib::Request& req, httplib::Response& res, int httpStatus,
                       const json& envelope);
     void SendError(const httplib::Request& req, httplib::Response& res, const ApiError& error);
+    // Ends the connection once the answer already in `res` is sent, so that bytes the client sent
+    // after a refused body are never read as requests.
+    void CloseAfter(httplib::Response& res);
     // Fills the body of an error httplib raised itself (unread body, no route, bad request line).
     void FillHttplibError(const httplib::Request& req, httplib::Response& res);
     // The limits in force: the options' own, or the internal title data over the derived
@@ -196,6 +199,7 @@ void BackendServer::Impl::ServeClientCall(const httplib::Request& req, httplib::
     // httplib marks 413 when the declared length is above the limit.
     if (tooLarge || res.status == 413) {
         SendError(req, res, Errors::BodyTooLarge(kMaxBodyBytes));
+        CloseAfter(res);
         return;
     }
     if (!read) {
@@ -234,6 +238,21 @@ void BackendServer::Impl::SendError(const httplib::Request& req, httplib::Respon
     SendEnvelope(req, res, error.httpStatus, ErrorEnvelope(error));
 }
 
+void BackendServer::Impl::CloseAfter(httplib::Response& res) {
+    // httplib 0.11 keeps the connection whatever Connection header the handler sets, but ends it
+    // when a content provider fails: this one sends the whole answer, then fails.
+    std::string body = std::move(res.body);
+    res.body.clear();
+    std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_header("Connection", "close");
+    res.set_chunked_content_provider(type, [body](size_t, httplib::DataSink& sink) {
+        sink.write(body.data(), body.size());
+        sink.done();
+        return false;
+    });
+}
+
 void BackendServer::Impl::FillHttplibError(const httplib::Request& req, httplib::Response& res) {
     ApiError error;
     if (res.status == 413) {
@@ -251,6 +270,10 @@ void BackendServer::Impl::FillHttplibError(const httplib::Request& req, httplib:
     } else {
         // The world-time service's error shape.
         res.set_content(JsonText({{"error", error.message}}), "application/json");
+    }
+    // A body httplib refused for its size may not have been read to its end.
+    if (res.status == 413) {
+        CloseAfter(res);
     }
 }
 

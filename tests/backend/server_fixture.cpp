@@ -1,7 +1,14 @@
 // The loopback server fixture shared by the server tests.
 #include "server_fixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <random>
+#include <thread>
 
 #include "backend/sqlite_store.h"
 
@@ -77,6 +84,52 @@ Answer ServerFixture::CallRaw(const std::string& call, const std::string& rawBod
     answer.headers = result->headers;
     answer.body = json::parse(result->body, nullptr, false);
     return answer;
+}
+
+RawExchange ServerFixture::SendRaw(const std::string& bytes, std::chrono::seconds guard) {
+    RawExchange exchange;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server->Port()));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ADD_FAILURE() << "cannot connect";
+        if (fd >= 0) {
+            close(fd);
+        }
+        return exchange;
+    }
+    std::thread writer([&] {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t count = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            // The server may close before it has read everything: that is what is tested.
+            if (count <= 0) {
+                return;
+            }
+            sent += static_cast<size_t>(count);
+        }
+    });
+    auto deadline = std::chrono::steady_clock::now() + guard;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        ssize_t count = recv(fd, buffer, sizeof buffer, 0);
+        if (count <= 0) {
+            exchange.closedByServer = true;
+            break;
+        }
+        exchange.received.append(buffer, static_cast<size_t>(count));
+    }
+    // Unblocks a writer still sending to a server that stopped reading.
+    shutdown(fd, SHUT_RDWR);
+    writer.join();
+    close(fd);
+    return exchange;
 }
 
 Login ServerFixture::LogIn(const std::string& customId) {

@@ -52,6 +52,13 @@ struct Answer {
     httplib::Headers headers;
 };
 
+// What a raw connection received before it ended.
+struct RawExchange {
+    std::string received;
+    // True when the server closed the connection; false when the read guard ran out first.
+    bool closedByServer = false;
+};
+
 struct Login {
     std::string playFabId;
     std::string ticket;
@@ -75,6 +82,10 @@ class ServerFixture : public ::testing::Test {
     Answer CallRaw(const std::string& call, const std::string& rawBody, const std::string& ticket,
                    const httplib::Headers& extraHeaders = {},
                    const std::string& contentType = "application/json");
+    // Writes `bytes` on a fresh connection (on another thread, as a client streaming a body
+    // would) and reads until the server closes it, or for at most `guard` when it does not.
+    RawExchange SendRaw(const std::string& bytes,
+                        std::chrono::seconds guard = std::chrono::seconds(10));
     Login LogIn(const std::string& customId);
     // ExecuteCloudScript's data (the answer must be a success envelope).
     json Script(const Login& who, const std::string& functionName, const json& parameter);

@@ -155,6 +155,65 @@ TEST_F(WireTest, BodiesAboveSixtyFourKibibytesAreRefusedWithAnEnvelope) {
     EXPECT_EQ(server->GetStore().UserData(player.playFabId).at("k").value.size(), 10u * 1024);
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::string Chunked(size_t totalBytes) {
+    const std::string chunk(64 * 1024, 'x');
+    std::string body;
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    for (size_t sent = 0; sent < totalBytes; sent += chunk.size()) {
+        body += size + chunk + "\r\n";
+    }
+    return body + "0\r\n\r\n";
+}
+
+TEST_F(WireTest, ABodyTooLargeEndsTheConnectionSoNothingAfterItIsRead) {
+    StartServer();
+    Login player = LogIn("device-1");
+    const std::string head =
+        "POST /Client/UpdateUserData HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/json\r\nX-Authorization: " +
+        player.ticket + "\r\n";
+    // Bytes that would be a request if the server read on after the refused body.
+    const std::string pipelined =
+        "POST /Client/GetTitleData HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "X-Authorization: " +
+        player.ticket + "\r\nContent-Length: 2\r\n\r\n{}";
+    std::string declared = std::string(1024 * 1024, 'x');
+    struct Case {
+        const char* what;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"a declared length over the limit",
+         head + "Content-Length: " + std::to_string(declared.size()) + "\r\n\r\n" + declared},
+        {"a chunked body over the limit",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(200 * 1024)},
+        {"a chunked body past what is drained",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(17 * 1024 * 1024)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t linesBefore = LogLines().size();
+        RawExchange exchange = SendRaw(c.request + pipelined);
+        EXPECT_TRUE(exchange.closedByServer);
+        EXPECT_EQ(Occurrences(exchange.received, "HTTP/1.1 "), 1u) << exchange.received;
+        EXPECT_EQ(exchange.received.rfind("HTTP/1.1 413", 0), 0u) << exchange.received;
+        EXPECT_NE(exchange.received.find("Connection: close"), std::string::npos);
+        EXPECT_NE(exchange.received.find("\"error\":\"InvalidRequest\""), std::string::npos);
+        EXPECT_EQ(LogLines().size(), linesBefore + 1);
+    }
+    EXPECT_TRUE(server->GetStore().UserData(player.playFabId).empty());
+    EXPECT_EQ(Call("GetTitleData", json::object(), player.ticket).httpStatus, 200);
+}
+
 std::string Nested(int depth) {
     // The body's own object is the first level.
     return "{\"FunctionName\":\"getPoints\",\"Deep\":" + std::string(depth - 1, '[') +
