@@ -1,24 +1,18 @@
-// PostgresStore: a pool of libpq connections, the schema (made under an advisory lock), and each
-// operation as one transaction of prepared statements; account rows are the locks.
+// PostgresStore: the schema (made under an advisory lock) and each operation as one transaction of
+// prepared statements on a pooled connection; account rows are the locks.
 #include "backend/postgres_store.h"
 
-#include <libpq-fe.h>
-#include <poll.h>
-
 #include <algorithm>
-#include <charconv>
-#include <mutex>
 #include <string_view>
-#include <type_traits>
-#include <unordered_map>
-#include <utility>
-#include <vector>
+
+#include "backend/postgres_connection.h"
 
 namespace Backend {
 namespace {
 
-// Tries of a transaction that failed on a serialization failure or deadlock.
-constexpr int kAttempts = 5;
+using Pg::Connection;
+using Pg::Result;
+
 constexpr std::string_view kReferralSource = "referral";
 
 // The advisory lock makes concurrent first starts wait for each other: CREATE TABLE IF NOT EXISTS
@@ -85,145 +79,6 @@ CREATE TABLE IF NOT EXISTS cashout_days (
     day TEXT NOT NULL,
     PRIMARY KEY (play_fab_id, day));
 )sql";
-
-// A failure reported by the server or libpq; the SQLSTATE tells whether a retry may succeed.
-struct PgError : StoreError {
-    PgError(const std::string& message, std::string state)
-        : StoreError(message), sqlState(std::move(state)) {}
-    bool Retryable() const { return sqlState == "40001" || sqlState == "40P01"; }
-    std::string sqlState;
-};
-
-class Result {
-  public:
-    explicit Result(PGresult* owned) : result(owned) {}
-    ~Result() { PQclear(result); }
-    Result(Result&& other) noexcept : result(std::exchange(other.result, nullptr)) {}
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    Result& operator=(Result&&) = delete;
-
-    PGresult* Get() const { return result; }
-    int Rows() const { return PQntuples(result); }
-    bool IsNull(int row, int column) const { return PQgetisnull(result, row, column) == 1; }
-    std::string Text(int row, int column) const {
-        return std::string(PQgetvalue(result, row, column), PQgetlength(result, row, column));
-    }
-    int64_t Int(int row, int column) const {
-        const char* text = PQgetvalue(result, row, column);
-        const char* end = text + PQgetlength(result, row, column);
-        int64_t value = 0;
-        auto [stop, error] = std::from_chars(text, end, value);
-        if (error != std::errc() || stop != end) {
-            throw StoreError("PostgreSQL: not an integer: \"" + std::string(text, end) + "\"");
-        }
-        return value;
-    }
-
-  private:
-    PGresult* result;
-};
-
-std::string Param(int64_t value) {
-    return std::to_string(value);
-}
-std::string Param(std::string_view value) {
-    // libpq takes text parameters as C strings: a NUL would silently cut the value short.
-    if (value.find('\0') != std::string_view::npos) {
-        throw StoreError("PostgreSQL: text with a NUL character cannot be stored");
-    }
-    return std::string(value);
-}
-
-// One connection, used by one thread at a time; each query text is prepared once on it.
-class Connection {
-  public:
-    static std::unique_ptr<Connection> Open(const std::string& connectionString) {
-        std::unique_ptr<Connection> connection(
-            new Connection(PQconnectdb(connectionString.c_str())));
-        if (PQstatus(connection->db) != CONNECTION_OK) {
-            throw StoreError("PostgreSQL: connecting: " + connection->LastError());
-        }
-        // The schema's "already exists, skipping" notices are not news.
-        PQsetNoticeProcessor(
-            connection->db, [](void*, const char*) {}, nullptr);
-        return connection;
-    }
-    ~Connection() { PQfinish(db); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool Lost() const { return PQstatus(db) != CONNECTION_OK; }
-    // False when the server has closed the idle connection (its socket reads the end), without
-    // waiting.
-    bool StillOpen() {
-        pollfd ready{PQsocket(db), POLLIN, 0};
-        if (poll(&ready, 1, 0) > 0 && !PQconsumeInput(db)) {
-            return false;
-        }
-        return !Lost();
-    }
-    // Usable by the next caller: connected and outside any transaction.
-    bool Reusable() const { return !Lost() && PQtransactionStatus(db) == PQTRANS_IDLE; }
-
-    // Runs constant SQL without parameters (it may hold several statements).
-    void Simple(const char* sql, std::string_view what) {
-        Result result(PQexec(db, sql));
-        Check(result, what);
-    }
-    void Rollback() { Result ignored(PQexec(db, "ROLLBACK")); }
-
-    // `sql` must outlive the connection (the queries are string literals).
-    template <class... Values>
-    Result Query(std::string_view sql, const Values&... values) {
-        std::vector<std::string> params{Param(values)...};
-        auto found = prepared.find(sql);
-        if (found == prepared.end()) {
-            std::string name = "q" + std::to_string(prepared.size());
-            Result made(PQprepare(db, name.c_str(), std::string(sql).c_str(), 0, nullptr));
-            Check(made, sql);
-            found = prepared.emplace(sql, std::move(name)).first;
-        }
-        std::vector<const char*> texts;
-        texts.reserve(params.size());
-        for (const std::string& param : params) {
-            texts.push_back(param.c_str());
-        }
-        Result result(PQexecPrepared(db, found->second.c_str(), static_cast<int>(texts.size()),
-                                     texts.data(), nullptr, nullptr, 0));
-        Check(result, sql);
-        return result;
-    }
-
-  private:
-    explicit Connection(PGconn* opened) : db(opened) {}
-    std::string LastError(const PGresult* result = nullptr) const {
-        std::string message = result ? PQresultErrorMessage(result)
-                              : db   ? PQerrorMessage(db)
-                                     : "out of memory";
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-            message.pop_back();
-        }
-        // One line, for the server's log.
-        std::replace(message.begin(), message.end(), '\n', ' ');
-        return message;
-    }
-    void Check(const Result& result, std::string_view what) const {
-        ExecStatusType status = PQresultStatus(result.Get());
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-            return;
-        }
-        const char* state =
-            result.Get() ? PQresultErrorField(result.Get(), PG_DIAG_SQLSTATE) : nullptr;
-        constexpr size_t kShownSql = 60;
-        throw PgError("PostgreSQL: " + std::string(what.substr(0, kShownSql)) + ": " +
-                          LastError(result.Get()),
-                      state ? state : "");
-    }
-
-    PGconn* db;
-    std::unordered_map<std::string_view, std::string> prepared;
-};
 
 // The first column of the first row; none without a row.
 template <class... Values>
@@ -320,114 +175,8 @@ void RequireNotNegative(int64_t amount, std::string_view what) {
 
 }  // namespace
 
-class PostgresStore::Pool {
-  public:
-    explicit Pool(std::string connection) : connectionString(std::move(connection)) {}
-
-    // Runs `body` between BEGIN and COMMIT, again on a serialization failure or deadlock.
-    template <class Body>
-    auto Transaction(Body&& body) {
-        return Run(Mode::Transaction, body);
-    }
-    // Runs a body of exactly one statement, which is a transaction of its own; it must be safe to
-    // repeat (a read or an idempotent upsert), since a lost connection means a retry.
-    template <class Body>
-    auto Single(Body&& body) {
-        return Run(Mode::Repeatable, body);
-    }
-    // Runs a body of exactly one statement that must not run twice (a credit): repeated only on a
-    // serialization failure or deadlock, which undid it; a lost connection is an error, since the
-    // statement may have committed.
-    template <class Body>
-    auto Once(Body&& body) {
-        return Run(Mode::Once, body);
-    }
-
-  private:
-    enum class Mode { Transaction, Repeatable, Once };
-
-    template <class Body>
-    auto Run(Mode mode, Body& body) {
-        const bool explicitTransaction = mode == Mode::Transaction;
-        for (int attempt = 1;; ++attempt) {
-            std::unique_ptr<Connection> connection = Take();
-            // A pooled connection the server has closed fails at its first use, before anything
-            // ran; a transaction that failed after BEGIN may have committed and is not repeated.
-            bool repeatableOnLoss = mode != Mode::Once;
-            try {
-                if (explicitTransaction) {
-                    connection->Simple("BEGIN", "starting a transaction");
-                    repeatableOnLoss = false;
-                }
-                if constexpr (std::is_void_v<std::invoke_result_t<Body&, Connection&>>) {
-                    body(*connection);
-                    Finish(std::move(connection), explicitTransaction);
-                    return;
-                } else {
-                    auto result = body(*connection);
-                    Finish(std::move(connection), explicitTransaction);
-                    return result;
-                }
-            } catch (const PgError& error) {
-                bool lost = connection && connection->Lost();
-                Release(std::move(connection));
-                if (lost) {
-                    // The server went away: the other idle connections are as stale as this one.
-                    std::lock_guard<std::mutex> lock(idleMutex);
-                    idle.clear();
-                }
-                bool again = error.Retryable() || (lost && repeatableOnLoss);
-                if (!again || attempt == kAttempts) {
-                    throw;
-                }
-            } catch (...) {
-                Release(std::move(connection));
-                throw;
-            }
-        }
-    }
-    void Finish(std::unique_ptr<Connection> connection, bool explicitTransaction) {
-        if (explicitTransaction) {
-            connection->Simple("COMMIT", "committing");
-        }
-        Release(std::move(connection));
-    }
-    // Rolls back what is left open and keeps the connection when it can still serve.
-    void Release(std::unique_ptr<Connection> connection) {
-        if (!connection) {
-            return;
-        }
-        if (!connection->Lost() && !connection->Reusable()) {
-            connection->Rollback();
-        }
-        if (connection->Reusable()) {
-            std::lock_guard<std::mutex> lock(idleMutex);
-            idle.push_back(std::move(connection));
-        }
-    }
-    std::unique_ptr<Connection> Take() {
-        {
-            std::lock_guard<std::mutex> lock(idleMutex);
-            while (!idle.empty()) {
-                std::unique_ptr<Connection> connection = std::move(idle.back());
-                idle.pop_back();
-                // Checked before use, so a statement that must not be repeated rarely meets a
-                // connection the server has already closed.
-                if (connection->Reusable() && connection->StillOpen()) {
-                    return connection;
-                }
-            }
-        }
-        return Connection::Open(connectionString);
-    }
-
-    std::string connectionString;
-    std::mutex idleMutex;
-    std::vector<std::unique_ptr<Connection>> idle;
-};
-
 PostgresStore::PostgresStore(const std::string& connectionString)
-    : pool(std::make_unique<Pool>(connectionString)) {
+    : pool(std::make_unique<Pg::Pool>(connectionString)) {
     pool->Transaction(
         [](Connection& connection) { connection.Simple(kSchema, "creating tables"); });
 }

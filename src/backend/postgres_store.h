@@ -8,6 +8,9 @@
 #include "backend/store.h"
 
 namespace Backend {
+namespace Pg {
+class Pool;
+}
 
 // Safe to call from any number of threads and processes at once: each call borrows a connection
 // of its own from a pool (made on demand, so up to one per concurrent caller; mind the server's
@@ -60,8 +63,7 @@ class PostgresStore : public Store {
     std::vector<Payout> Payouts(const std::optional<std::string>& playFabId) override;
 
   private:
-    class Pool;
-    std::unique_ptr<Pool> pool;
+    std::unique_ptr<Pg::Pool> pool;
 };
 
 }  // namespace Backend
