@@ -4,7 +4,6 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-#include <algorithm>
 #include <charconv>
 
 namespace Backend::Pg {
@@ -103,16 +102,29 @@ Result Connection::Execute(std::string_view sql, const std::vector<std::string>&
     return result;
 }
 
-std::string Connection::LastError(const PGresult* result) const {
-    std::string message = result ? PQresultErrorMessage(result)
-                          : db   ? PQerrorMessage(db)
-                                 : "out of memory";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-        message.pop_back();
+namespace {
+
+// The first line of `text`, without trailing spaces.
+std::string FirstLine(std::string text) {
+    text = text.substr(0, text.find('\n'));
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
     }
-    // One line, for the server's log.
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    return message;
+    return text;
+}
+
+}  // namespace
+
+std::string Connection::LastError(const PGresult* result) const {
+    if (!result) {
+        return db ? FirstLine(PQerrorMessage(db)) : "out of memory";
+    }
+    // Only the primary message and the state: the DETAIL and CONTEXT lines can quote the row
+    // being written (an account id, an e-mail), which must not reach the log.
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    std::string message = primary ? FirstLine(primary) : FirstLine(PQresultErrorMessage(result));
+    return state ? message + " (SQLSTATE " + state + ")" : message;
 }
 
 void Connection::Check(const Result& result, std::string_view what) const {
@@ -122,9 +134,10 @@ void Connection::Check(const Result& result, std::string_view what) const {
     }
     const char* state = result.Get() ? PQresultErrorField(result.Get(), PG_DIAG_SQLSTATE) : nullptr;
     constexpr size_t kShownSql = 60;
-    throw PgError(
-        "PostgreSQL: " + std::string(what.substr(0, kShownSql)) + ": " + LastError(result.Get()),
-        state ? state : "");
+    // A result-less failure (out of memory, a lost connection) is told by the connection.
+    throw PgError("PostgreSQL: " + std::string(what.substr(0, kShownSql)) + ": " +
+                      (result.Get() ? LastError(result.Get()) : LastError()),
+                  state ? state : "");
 }
 
 void Pool::Finish(std::unique_ptr<Connection> connection, bool explicitTransaction) {

@@ -84,6 +84,8 @@ class Connection {
     static std::string Param(int64_t value) { return std::to_string(value); }
     static std::string Param(std::string_view value);
     Result Execute(std::string_view sql, const std::vector<std::string>& params);
+    // One line for the log: the server's primary message and SQLSTATE for a failed statement,
+    // libpq's own first line otherwise; never the lines that quote values.
     std::string LastError(const PGresult* result = nullptr) const;
     void Check(const Result& result, std::string_view what) const;
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <tuple>
 
+#include "backend/postgres_connection.h"
 #include "backend/postgres_store.h"
 #include "backend/sqlite_store.h"
 #include "backend/store.h"
@@ -27,19 +28,61 @@ enum class Kind { Sqlite, Postgres };
 
 constexpr int64_t kMax = INT64_MAX;
 
+// One throwaway PostgreSQL server for every test here, started by the first that needs it.
+class SharedPostgres {
+  public:
+    // The server; none, with the reason in Problem(), when it cannot run.
+    static ThrowawayPostgres* Get() {
+        if (!server && problem.empty()) {
+            auto binaries = ThrowawayPostgres::FindBinaries();
+            if (!binaries) {
+                missing = true;
+                problem = "PostgreSQL is not installed: run scripts/setup.sh";
+            } else {
+                try {
+                    server = std::make_unique<ThrowawayPostgres>(*binaries);
+                } catch (const std::exception& error) {
+                    problem = error.what();
+                }
+            }
+        }
+        return server.get();
+    }
+    static void Stop() { server.reset(); }
+    // True when the binaries are missing (a skip), false for a server that failed (a failure).
+    static bool Missing() { return missing; }
+    static const std::string& Problem() { return problem; }
+
+  private:
+    static inline std::unique_ptr<ThrowawayPostgres> server;
+    static inline std::string problem;
+    static inline bool missing = false;
+};
+
+// Stops the shared server after the last test.
+class StopSharedPostgres : public ::testing::Environment {
+  public:
+    void TearDown() override { SharedPostgres::Stop(); }
+};
+[[maybe_unused]] ::testing::Environment* const kStopSharedPostgres =
+    ::testing::AddGlobalTestEnvironment(new StopSharedPostgres);
+
+#define REQUIRE_POSTGRES(postgres)                         \
+    do {                                                   \
+        if (!(postgres)) {                                 \
+            if (SharedPostgres::Missing()) {               \
+                GTEST_SKIP() << SharedPostgres::Problem(); \
+            }                                              \
+            FAIL() << SharedPostgres::Problem();           \
+        }                                                  \
+    } while (false)
+
 class StoreContractTest : public ::testing::TestWithParam<Kind> {
   protected:
-    static void TearDownTestSuite() { postgres.reset(); }
-
     void SetUp() override {
         if (GetParam() == Kind::Postgres) {
-            StartPostgresOnce();
-            if (!postgres) {
-                if (postgresMissing) {
-                    GTEST_SKIP() << postgresProblem;
-                }
-                FAIL() << postgresProblem;
-            }
+            postgres = SharedPostgres::Get();
+            REQUIRE_POSTGRES(postgres);
         }
         location = FreshLocation();
         store = OpenStore(location);
@@ -74,26 +117,7 @@ class StoreContractTest : public ::testing::TestWithParam<Kind> {
     std::unique_ptr<Store> store;
 
   private:
-    static void StartPostgresOnce() {
-        if (postgres || !postgresProblem.empty()) {
-            return;
-        }
-        auto binaries = ThrowawayPostgres::FindBinaries();
-        if (!binaries) {
-            postgresMissing = true;
-            postgresProblem = "PostgreSQL is not installed: run scripts/setup.sh";
-            return;
-        }
-        try {
-            postgres = std::make_unique<ThrowawayPostgres>(*binaries);
-        } catch (const std::exception& error) {
-            postgresProblem = error.what();
-        }
-    }
-
-    static inline std::unique_ptr<ThrowawayPostgres> postgres;
-    static inline std::string postgresProblem;
-    static inline bool postgresMissing = false;
+    ThrowawayPostgres* postgres = nullptr;
     Engine::TemporaryFolder folder;
     std::vector<std::string> databases;
     int files = 0;
@@ -558,6 +582,46 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreContractTest, ::testing::Values(Kind::Sqli
                          [](const ::testing::TestParamInfo<Kind>& kind) {
                              return kind.param == Kind::Sqlite ? "Sqlite" : "Postgres";
                          });
+
+// A failed statement's error names its state and primary message only: the detail lines quote the
+// row's values, which must never reach a log.
+TEST(PostgresErrorsTest, NameTheStateButNeverTheRowsValues) {
+    ThrowawayPostgres* postgres = SharedPostgres::Get();
+    REQUIRE_POSTGRES(postgres);
+    std::string database = postgres->NewDatabase();
+    {
+        auto connection = Pg::Connection::Open(postgres->ConnectionString(database));
+        connection->Simple("CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER CHECK (n > 0))", "setup");
+        connection->Simple("INSERT INTO t VALUES ('secret@example.org', 1)", "setup");
+        struct Case {
+            const char* sql;
+            const char* state;
+            const char* primary;
+        };
+        const Case cases[] = {
+            {"INSERT INTO t VALUES ('secret@example.org', 2)", "23505",
+             "duplicate key value violates unique constraint"},
+            {"INSERT INTO t VALUES ('other-secret@example.org', -1)", "23514",
+             "violates check constraint"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sql);
+            try {
+                connection->Simple(c.sql, "writing");
+                ADD_FAILURE() << "accepted";
+            } catch (const Pg::PgError& error) {
+                std::string text = error.what();
+                EXPECT_EQ(error.sqlState, c.state);
+                EXPECT_NE(text.find(c.primary), std::string::npos) << text;
+                EXPECT_NE(text.find(std::string("SQLSTATE ") + c.state), std::string::npos) << text;
+                EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+                EXPECT_EQ(text.find("DETAIL"), std::string::npos) << text;
+                EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+            }
+        }
+    }
+    postgres->DropDatabase(database);
+}
 
 TEST(OpenStoreTest, PicksTheStoreByLocationAndFailsClearly) {
     Engine::TemporaryFolder folder;
