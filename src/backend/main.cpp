@@ -186,7 +186,9 @@ int Serve(const CommandLine& line) {
 
 int RunAdmin(const CommandLine& line) {
     Backend::AdminCommand command = Backend::ParseAdminCommand(line.words);
-    std::unique_ptr<Backend::Store> store = Backend::OpenStore(line.db);
+    // A mistyped path must not leave an empty database behind; only serve makes one.
+    std::unique_ptr<Backend::Store> store =
+        Backend::OpenStore(line.db, Backend::MissingDatabase::Refuse);
     int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -91,7 +92,8 @@ CREATE TABLE IF NOT EXISTS cashout_days (
 // One connection, used by one thread at a time; its prepared statements are kept for reuse.
 class Connection {
   public:
-    static std::unique_ptr<Connection> Open(const std::string& path);
+    // Makes the file when it is missing only when `create` is set.
+    static std::unique_ptr<Connection> Open(const std::string& path, bool create);
     ~Connection() {
         for (auto& [sql, statement] : statements) {
             sqlite3_finalize(statement);
@@ -225,11 +227,11 @@ class Query {
     sqlite3_stmt* statement;
 };
 
-std::unique_ptr<Connection> Connection::Open(const std::string& path) {
+std::unique_ptr<Connection> Connection::Open(const std::string& path, bool create) {
     sqlite3* db = nullptr;
-    int opened =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int opened = sqlite3_open_v2(
+        path.c_str(), &db,
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<Connection> connection(new Connection(db));
     if (opened != SQLITE_OK) {
         Fail(db, "opening " + path);
@@ -351,7 +353,7 @@ void RequireNotNegative(int64_t amount, std::string_view what) {
 
 class SqliteStore::Connections {
   public:
-    explicit Connections(std::string file) : path(std::move(file)) {}
+    Connections(std::string file, bool createFile) : path(std::move(file)), create(createFile) {}
 
     template <class Body>
     auto Read(Body&& body) {
@@ -399,7 +401,7 @@ class SqliteStore::Connections {
                 return connection;
             }
         }
-        return Connection::Open(path);
+        return Connection::Open(path, create);
     }
     void Give(std::unique_ptr<Connection> connection) {
         std::lock_guard<std::mutex> lock(idleMutex);
@@ -407,17 +409,23 @@ class SqliteStore::Connections {
     }
 
     std::string path;
+    bool create;
     std::mutex writerMutex;
     std::mutex idleMutex;
     std::vector<std::unique_ptr<Connection>> idle;
 };
 
-SqliteStore::SqliteStore(const std::string& path) {
+SqliteStore::SqliteStore(const std::string& path, MissingDatabase missing) {
     // Both would give every pooled connection a database of its own.
     if (path.empty() || path == ":memory:") {
         throw StoreError("SQLite: a database file path is needed, not \"" + path + "\"");
     }
-    connections = std::make_unique<Connections>(path);
+    bool create = missing == MissingDatabase::Create;
+    std::error_code ignored;
+    if (!create && !std::filesystem::is_regular_file(path, ignored)) {
+        throw StoreError("no database at " + path);
+    }
+    connections = std::make_unique<Connections>(path, create);
     connections->Write([](Connection& connection) { connection.Exec(kSchema, "creating tables"); });
 }
 

@@ -18,9 +18,11 @@ namespace Backend {
 // the budget (or cap). UpdateUserData on an account that does not exist throws StoreError.
 class SqliteStore : public Store {
   public:
-    // Opens the file (made when missing) and creates the schema; throws StoreError when it cannot
-    // (a folder that does not exist, a file that is not a database, ":memory:" or an empty path).
-    explicit SqliteStore(const std::string& path);
+    // Opens the file (made when missing, unless `missing` refuses: then "no database at PATH") and
+    // creates the schema; throws StoreError when it cannot (a folder that does not exist, a file
+    // that is not a database, ":memory:" or an empty path).
+    explicit SqliteStore(const std::string& path,
+                         MissingDatabase missing = MissingDatabase::Create);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;

@@ -181,8 +181,13 @@ class Store {
     virtual std::vector<Payout> Payouts(const std::optional<std::string>& playFabId) = 0;
 };
 
+// What opening a SQLite path that holds no file does. (A PostgreSQL database is never created.)
+enum class MissingDatabase { Create, Refuse };
+
 // Opens the store a --db value names: "postgresql://…" or "postgres://…" for PostgreSQL, anything
-// else a SQLite file path. Creates the schema when missing. Throws StoreError when it cannot.
-std::unique_ptr<Store> OpenStore(const std::string& location);
+// else a SQLite file path. Creates the schema when missing. Throws StoreError when it cannot, with
+// the text "no database at PATH" for a missing SQLite file that `missing` refuses.
+std::unique_ptr<Store> OpenStore(const std::string& location,
+                                 MissingDatabase missing = MissingDatabase::Create);
 
 }  // namespace Backend

@@ -1,11 +1,15 @@
-// The orbelle-backend command line, run as the real executable: its usage text and the options
-// it refuses.
+// The orbelle-backend command line, run as the real executable: its usage text, the options it
+// refuses, and admin commands that never create a database.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include "backend/sqlite_store.h"
+#include "platform/headless/temporary_folder.h"
 
 namespace {
 
@@ -69,6 +73,33 @@ TEST_F(BackendCommandLine, SizingOutsideItsRangeIsAUsageError) {
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find("wants a whole number"), std::string::npos) << run.output;
     }
+}
+
+TEST_F(BackendCommandLine, AdminCommandsNeverMakeAMissingDatabase) {
+    Engine::TemporaryFolder folder;
+    const std::filesystem::path missing[] = {folder.Path() / "typo.sqlite",
+                                             folder.Path() / "no-folder" / "backend.sqlite"};
+    const char* commands[] = {
+        "title-data set limitation true", "title-data list", "news add Title Body",
+        "accounts show 0123456789ABCDEF", "payouts list",    "grant 0123456789ABCDEF LC 5"};
+    for (const std::filesystem::path& path : missing) {
+        for (const char* command : commands) {
+            SCOPED_TRACE(path.string() + " " + command);
+            Finished run = RunBackend("--db '" + path.string() + "' " + command);
+            EXPECT_EQ(run.exitCode, 1) << run.output;
+            EXPECT_NE(run.output.find("no database at " + path.string()), std::string::npos)
+                << run.output;
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
+    // An existing database is used as before.
+    std::filesystem::path existing = folder.Path() / "backend.sqlite";
+    { Backend::SqliteStore made(existing.string()); }
+    Finished set = RunBackend("--db '" + existing.string() + "' title-data set limitation true");
+    EXPECT_EQ(set.exitCode, 0) << set.output;
+    Finished list = RunBackend("--db '" + existing.string() + "' title-data list");
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("limitation\ttrue"), std::string::npos) << list.output;
 }
 
 }  // namespace
