@@ -391,6 +391,13 @@ bool BackendServer::Start(std::string* error) {
     while (!s.http.is_running() && !s.listenerDone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // A loop that ended before it ever served (its socket failed) would leave a server that
+    // answers nothing while Start reported success.
+    if (s.listenerDone && !s.http.is_running()) {
+        s.listener.join();
+        return fail("the listener on " + s.options.listenAddress + ":" + std::to_string(s.port) +
+                    " stopped as soon as it started");
+    }
     std::lock_guard<std::mutex> lock(s.stateMutex);
     s.started = true;
     return true;
