@@ -143,6 +143,17 @@ void BackendServer::Impl::Configure() {
     http.Post(R"(/Client/([^/]*))",
               [this](const httplib::Request& req, httplib::Response& res,
                      const httplib::ContentReader& reader) { ServeClientCall(req, res, reader); });
+    // Any other method on a call is the client's mistake, answered in the call's own envelope.
+    auto wrongMethod = [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Allow", "POST");
+        SendError(req, res, Errors::MethodNotAllowed(LoggedMethod(req.method)));
+    };
+    const std::string anyCall = R"(/Client/(.*))";
+    http.Get(anyCall, wrongMethod);
+    http.Put(anyCall, wrongMethod);
+    http.Patch(anyCall, wrongMethod);
+    http.Delete(anyCall, wrongMethod);
+    http.Options(anyCall, wrongMethod);
     http.Get("/api/ip", [this](const httplib::Request& req, httplib::Response& res) {
         res.set_content(JsonText(WorldTimeRecord(*zone, clock(), req.remote_addr)),
                         "application/json");

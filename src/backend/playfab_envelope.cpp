@@ -36,6 +36,10 @@ ApiError UnknownCall(const std::string& what) {
     return {404, "InvalidRequest", 1071, "This backend does not serve " + what + ".", {}};
 }
 
+ApiError MethodNotAllowed(const std::string& method) {
+    return {405, "InvalidRequest", 1071, "Client calls take POST, not " + method + ".", {}};
+}
+
 ApiError BodyTooLarge(size_t limitBytes) {
     return {413,
             "InvalidRequest",

@@ -36,6 +36,8 @@ ApiError NotAuthenticated();
 ApiError InvalidSessionTicket();
 // A path or call this backend does not serve (HTTP 404).
 ApiError UnknownCall(const std::string& what);
+// A /Client/ call sent with another method than POST (HTTP 405).
+ApiError MethodNotAllowed(const std::string& method);
 // A body above `limitBytes` (HTTP 413).
 ApiError BodyTooLarge(size_t limitBytes);
 ApiError CloudScriptNotFound(const std::string& functionName);

@@ -142,6 +142,41 @@ TEST_F(WireTest, MalformedRequestsGetClearErrors) {
     EXPECT_EQ(plain.body["data"]["Data"]["limitation"], "false");
 }
 
+TEST_F(WireTest, CallsWithAnotherMethodThanPostAnswerMethodNotAllowed) {
+    StartServer();
+    Login player = LogIn("device-1");
+    httplib::Client client("127.0.0.1", server->Port());
+    httplib::Headers headers = {{"X-Authorization", player.ticket}};
+    const std::string path = "/Client/GetUserInventory";
+    struct Case {
+        const char* method;
+        httplib::Result result;
+    };
+    Case cases[] = {
+        {"GET", client.Get(path.c_str(), headers)},
+        {"PUT", client.Put(path.c_str(), headers, "{}", "application/json")},
+        {"PATCH", client.Patch(path.c_str(), headers, "{}", "application/json")},
+        {"DELETE", client.Delete(path.c_str(), headers)},
+        {"OPTIONS", client.Options(path.c_str(), headers)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        ASSERT_TRUE(c.result);
+        Answer answer{c.result->status, json::parse(c.result->body, nullptr, false),
+                      c.result->headers};
+        ExpectError(answer, 405, "InvalidRequest", 1071);
+        EXPECT_EQ(answer.body["status"], "MethodNotAllowed");
+        std::string message = answer.body.value("errorMessage", "");
+        EXPECT_NE(message.find("POST"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.method), std::string::npos) << message;
+        EXPECT_EQ(c.result->get_header_value("Allow"), "POST");
+    }
+    // The same for a call this server does not know: the method is wrong before the name.
+    httplib::Result unknown = client.Get("/Client/NoSuchCall", headers);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 405);
+}
+
 TEST_F(WireTest, BodiesAboveSixtyFourKibibytesAreRefusedWithAnEnvelope) {
     StartServer();
     Login player = LogIn("device-1");
