@@ -1,6 +1,6 @@
-// orbelle-backend's HTTP side: the PlayFab Client wire subset, the world-time routes and the health
-// check, over cpp-httplib, on one Store. The same object runs inside the game (the embedded
-// default) and as the orbelle-backend process.
+// orbelle-backend's HTTP side: the part of PlayFab's Client API the game uses, the world-time
+// routes and the health check, over cpp-httplib, on one Store. The same object runs inside the game
+// (the embedded default) and as the orbelle-backend process.
 #pragma once
 
 #include <chrono>

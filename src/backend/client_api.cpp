@@ -1,5 +1,5 @@
-// ClientApi's frame: the checks in the order the wire promises (known call, session, rate,
-// body), the dispatch, and the login.
+// ClientApi's frame: the checks in the hosted service's order (known call, session, rate, body),
+// so a mistake gets the error a client already handles; the dispatch, and the login.
 #include "backend/client_api.h"
 
 #include <algorithm>
@@ -186,7 +186,7 @@ json ClientApi::LoginWithCustomID(const json& body, Caller& caller) {
 json ClientApi::InfoResultPayload(const json& parameters, const Account& account) {
     auto asked = [&](const char* name) { return OptionalBool(parameters, name).value_or(false); };
     json payload;
-    // The wire says the account info is always retrieved.
+    // The hosted service sends the account info whatever was asked for; clients rely on it.
     payload["AccountInfo"] = AccountInfo(account, true);
     if (asked("GetUserVirtualCurrency")) {
         payload["UserVirtualCurrency"] = VirtualCurrency(account.playFabId);

@@ -1,5 +1,5 @@
 // Reading request bodies: a nesting check that runs before the parser (flat, no recursion), then
-// the parse itself, with the errors the Client wire answers.
+// the parse itself, with the errors PlayFab's Client API answers.
 #pragma once
 
 #include <string_view>

@@ -1,5 +1,5 @@
-// orbelle-backend: serves the PlayFab Client wire subset, the world-time routes and the health
-// check on one store; with a subcommand, runs one admin command on that store instead.
+// orbelle-backend: serves the part of PlayFab's Client API the game uses, the world-time routes and
+// the health check on one store; with a subcommand, runs one admin command on that store instead.
 #include <pthread.h>
 #include <signal.h>
 

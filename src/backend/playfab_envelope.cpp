@@ -1,4 +1,4 @@
-// Envelopes, error values and dates of the PlayFab Client wire.
+// Envelopes, error values and dates of PlayFab's Client API.
 #include "backend/playfab_envelope.h"
 
 #include <date/date.h>

@@ -1,4 +1,4 @@
-// The PlayFab Client wire's envelopes: the success wrapper, the error wrapper with the error names
+// PlayFab's Client API envelopes: the success wrapper, the error wrapper with the error names
 // and numbers this backend answers with, and the date text of every reply.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace Backend {
 
-// One error as the wire carries it: HTTP status, PlayFab error name and number, a text for people.
+// One error as an answer carries it: HTTP status, PlayFab error name and number, a text for people.
 struct ApiError {
     int httpStatus = 400;
     std::string error;

@@ -1,5 +1,5 @@
 // Reading the fields of a Client call's JSON body. Each reader throws ApiFailure (InvalidParams)
-// naming the field when it has the wrong type, so handlers read like the wire tables.
+// naming the field when it has the wrong type, so handlers read as a list of the call's fields.
 #pragma once
 
 #include <cstdint>

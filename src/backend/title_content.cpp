@@ -55,7 +55,7 @@ json CatalogItemFrom(const json& item) {
         }
     }
     full["VirtualCurrencyPrices"] = prices;
-    // The wire marks these required; the shipped file need not spell them out.
+    // Clients read these as required fields; the shipped file need not spell them out.
     full["CatalogVersion"] = "Tasks";
     for (const char* flag :
          {"CanBecomeCharacter", "IsStackable", "IsTradable", "IsLimitedEdition"}) {

@@ -25,7 +25,7 @@ struct TitleContentFiles {
 
 struct TitleContent {
     std::map<std::string, std::string> titleData;
-    // The "Tasks" catalogue's items, each completed with every field the wire requires.
+    // The "Tasks" catalogue's items, each completed with every field a client requires.
     nlohmann::json tasksCatalog = nlohmann::json::array();
     // Seeds an empty store. A timestamp of 0 means "the moment it is seeded".
     std::vector<NewsItem> news;

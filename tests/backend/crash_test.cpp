@@ -175,7 +175,7 @@ class BackendProcess {
 
 enum class Outcome { Acknowledged, NoAnswer, Failed };
 
-// A player on its own keep-alive connection, speaking the Client wire.
+// A player on its own keep-alive connection, speaking PlayFab's Client API.
 class Player {
   public:
     explicit Player(std::string customIdValue) : customId(std::move(customIdValue)) {}

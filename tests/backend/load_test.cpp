@@ -36,7 +36,7 @@ constexpr int kCreditsPerPlayer = 200;
 constexpr auto kDeadline = std::chrono::seconds(120);
 constexpr int kRequestTimeoutSeconds = 20;
 
-// A player on its own keep-alive connection, speaking the Client wire.
+// A player on its own keep-alive connection, speaking PlayFab's Client API.
 class Player {
   public:
     Player(int port, std::string customIdValue)

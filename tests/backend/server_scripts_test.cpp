@@ -1,4 +1,4 @@
-// The cloud scripts' checks through the wire: every refusal is HTTP 200 with data.Error, no
+// The cloud scripts' checks over HTTP: every refusal is HTTP 200 with data.Error, no
 // result, and leaves the balances and payouts as they were.
 #include <thread>
 

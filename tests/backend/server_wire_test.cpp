@@ -1,5 +1,5 @@
-// The Client wire as a client sees it: envelopes, sessions, login rules, body limits, the rate
-// limit, user data rules and the read-only calls.
+// The Client API as a client sees it over HTTP: envelopes, sessions, login rules, body limits, the
+// rate limit, user data rules and the read-only calls.
 #include <string>
 
 #include "server_fixture.h"
