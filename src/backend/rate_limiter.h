@@ -2,6 +2,7 @@
 // processes each keep their own, so the effective limit is per process).
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -13,9 +14,9 @@ class RateLimiter {
     // `perMinute` requests a minute, with bursts of up to `perMinute`; 0 or less: no limit.
     explicit RateLimiter(int perMinute);
 
-    // Takes one request for `key` at `nowSeconds` (any steady count of seconds). False when the
-    // bucket is empty, with the whole seconds until a request is allowed in `retryAfterSeconds`.
-    // Safe from any thread.
+    // Takes one request for `key` at `nowSeconds` (a count of seconds; a clock that steps back
+    // neither refills a bucket nor stalls it). False when the bucket is empty, with the whole
+    // seconds until a request is allowed in `retryAfterSeconds`. Safe from any thread.
     bool Allow(const std::string& key, double nowSeconds, int* retryAfterSeconds);
 
   private:
@@ -27,6 +28,7 @@ class RateLimiter {
 
     double capacity;
     double perSecond;
+    size_t pruneAbove;
     std::mutex mutex;
     std::unordered_map<std::string, Bucket> buckets;
 };
