@@ -36,8 +36,9 @@ using Clock = std::chrono::steady_clock;
 
 enum class Kind { Sqlite, Postgres };
 
-constexpr int kClients = 20;
-// Two kills per store, at different points of the load (acknowledged credits in that round).
+// The full load: 50 players, each its own account, crediting 1 again and again.
+constexpr int kClients = 50;
+// Two kills per store, each after a few hundred credits were acknowledged in that round.
 constexpr int kKillAfter[] = {300, 470};
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 // A hang guard for reaching a kill point; the load gets there in well under a second.
