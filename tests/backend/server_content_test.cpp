@@ -52,9 +52,49 @@ TEST(DeriveLimits, RaisesTheAwardBoundToWhatTheContentPays) {
         EXPECT_EQ(limits.largestDiamondAward, c.largest);
         EXPECT_EQ(limits.dailyDiamondBudget["offer"], c.offerBudget);
     }
-    // The shipped content stays within the defaults, and a referral always fits.
-    Backend::Limits shipped = Backend::DeriveLimits(Backend::TitleContentIn(ContentDir()));
-    EXPECT_GE(shipped.largestDiamondAward, 320);
+}
+
+json ReadJson(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return json::parse(file);
+}
+
+TEST(DeriveLimits, TheShippedBoundCoversEveryShippedAwardAndGrowsWithTheContent) {
+    Backend::TitleContentFiles shippedFiles = Backend::TitleContentIn(ContentDir());
+    Backend::Limits shipped = Backend::DeriveLimits(shippedFiles);
+    json catalog = ReadJson(shippedFiles.gameCatalog);
+    json offers = ReadJson(shippedFiles.catalogTasks);
+    int packs = 0;
+    for (const json& bundle : catalog["bundles"]) {
+        for (const json& pack : bundle["packs"]) {
+            ++packs;
+            EXPECT_LE(pack["MaxAmountDimond"].get<int64_t>(), shipped.largestDiamondAward);
+            EXPECT_LE(pack["AmountDimond"].get<int64_t>(), shipped.largestDiamondAward);
+        }
+    }
+    int64_t allOffers = 0;
+    for (const json& offer : offers["Catalog"]) {
+        int64_t price = offer["VirtualCurrencyPrices"]["LC"].get<int64_t>();
+        EXPECT_LE(price, shipped.largestDiamondAward) << offer["ItemId"];
+        allOffers += price;
+    }
+    ASSERT_GT(packs, 0);
+    ASSERT_GT(allOffers, 0);
+    EXPECT_GE(shipped.dailyDiamondBudget["offer"], allOffers);
+    EXPECT_GE(shipped.largestDiamondAward, Backend::kReferralAward);
+
+    // The same content with one pack paying more than the bound: the bound follows it.
+    TempFolder folder;
+    Backend::TitleContentFiles grown = Backend::TitleContentIn(folder.Path());
+    int64_t larger = shipped.largestDiamondAward + 1000;
+    catalog["bundles"][0]["packs"][0]["MaxAmountDimond"] = larger;
+    WriteFile(grown.gameCatalog, catalog.dump());
+    WriteFile(grown.catalogTasks, offers.dump());
+    EXPECT_EQ(Backend::DeriveLimits(grown).largestDiamondAward, larger);
+    // And an offer above it.
+    offers["Catalog"][0]["VirtualCurrencyPrices"]["LC"] = larger + 1;
+    WriteFile(grown.catalogTasks, offers.dump());
+    EXPECT_EQ(Backend::DeriveLimits(grown).largestDiamondAward, larger + 1);
 }
 
 using ContentTest = ServerFixture;

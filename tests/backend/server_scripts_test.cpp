@@ -181,6 +181,31 @@ TEST_F(ScriptsTest, AReferralCountsOnlyFromAYoungAccount) {
     EXPECT_EQ(Balance(player.playFabId, "LC"), 320);
 }
 
+TEST_F(ScriptsTest, AReferralCountsUpToTheLastSecondOfTheWindow) {
+    const int64_t window = server->GetLimits().referralWindowSeconds;
+    const std::pair<int64_t, bool> ages[] = {{window, true}, {window + 1, false}};
+    for (const auto& [age, counts] : ages) {
+        SCOPED_TRACE("an account " + std::to_string(age) + " s old");
+        std::string device = "device-aged-" + std::to_string(age);
+        clock.Set(kStartUnix);
+        LogIn(device);
+        clock.Set(kStartUnix + age);
+        Login caller = LogIn(device);
+        Login referrer = LogIn("device-friend");
+        int64_t before = Balance(referrer.playFabId, "LC");
+        json data =
+            Script(caller, "AddGameCurrency",
+                   {{"rewaedType", "dimonds"}, {"Amount", 320}, {"PlayFabID", referrer.playFabId}});
+        if (counts) {
+            Result(data);
+        } else {
+            EXPECT_NE(Refusal(data).find("days of creating"), std::string::npos);
+        }
+        EXPECT_EQ(Balance(referrer.playFabId, "LC"), before + (counts ? 320 : 0));
+        EXPECT_EQ(server->GetStore().ReferrerOf(caller.playFabId).has_value(), counts);
+    }
+}
+
 TEST_F(ScriptsTest, PointsAreBoundedAndReadBackAsText) {
     int64_t largest = server->GetLimits().largestPointAward;
     EXPECT_EQ(Result(Script(player, "addPoint", {{"amount", 1}})),
@@ -273,6 +298,46 @@ TEST_F(ScriptsTest, UnknownAndUnfinishedFunctions) {
         EXPECT_NE(Refusal(Script(player, name, {{"amount", 1}})).find("not available yet"),
                   std::string::npos);
     }
+}
+
+using ScriptLimitsTest = ServerFixture;
+
+TEST_F(ScriptLimitsTest, PointsStopAtTheDailyBudgetAndRenewTheNextServerDay) {
+    Backend::ServerOptions options = Options();
+    Backend::Limits limits;
+    limits.largestPointAward = 10;
+    limits.dailyPointBudget = 25;
+    options.limits = limits;
+    StartServer(options);
+    Login player = LogIn("device-player");
+    struct Step {
+        int64_t amount;
+        bool credited;
+        int64_t balanceAfter;
+    };
+    const Step steps[] = {
+        {10, true, 10},
+        {10, true, 20},
+        // Refused whole, though part of it would fit.
+        {10, false, 20},
+        {5, true, 25},
+        {1, false, 25},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.amount);
+        json data = Script(player, "addPoint", {{"amount", step.amount}});
+        EXPECT_EQ(data.contains("Error"), !step.credited) << data.dump();
+        if (!step.credited) {
+            EXPECT_NE(data["Error"].value("Message", "").find("limit of 25 PT"), std::string::npos);
+        }
+        EXPECT_EQ(Balance(player.playFabId, "PT"), step.balanceAfter);
+    }
+    // One second before midnight it is still the same server day; midnight starts the next.
+    clock.Set(kStartUnix + 12 * 3600 - 1);
+    EXPECT_TRUE(Script(player, "addPoint", {{"amount", 1}}).contains("Error"));
+    clock.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(Script(player, "addPoint", {{"amount", 1}}).value("FunctionResult", json()),
+              json({{"credited", 1}, {"balance", 26}}));
 }
 
 }  // namespace

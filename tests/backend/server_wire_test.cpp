@@ -109,6 +109,43 @@ TEST_F(WireTest, SessionsAreCheckedOnEveryCallButLogin) {
     EXPECT_EQ(Call("GetUserInventory", json::object(), LogIn("device-1").ticket).httpStatus, 200);
 }
 
+TEST_F(WireTest, CallsWithoutAValidTicketChangeNothing) {
+    StartServer();
+    Login player = LogIn("device-1");
+    ASSERT_EQ(Call("UpdateUserData", {{"Data", {{"k", "before"}}}}, player.ticket).httpStatus, 200);
+    std::string expired = player.ticket;
+    clock.Advance(std::chrono::hours(24));
+    player = LogIn("device-1");
+    std::string forged = player.ticket;
+    forged[0] = forged[0] == 'a' ? 'b' : 'a';
+    const json credit = {{"FunctionName", "AddGameCurrency"},
+                         {"FunctionParameter", {{"rewaedType", "dimonds"}, {"Amount", 50}}}};
+    const json update = {{"Data", {{"k", "after"}, {"new", "x"}}}};
+    struct Case {
+        const char* what;
+        std::string ticket;
+        const char* error;
+    };
+    const Case cases[] = {{"no ticket", "", "NotAuthenticated"},
+                          {"a forged ticket", forged, "InvalidSessionTicket"},
+                          {"an expired ticket", expired, "InvalidSessionTicket"},
+                          {"not a ticket", "x", "InvalidSessionTicket"}};
+    uint32_t version = server->GetStore().UserDataVersion(player.playFabId);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Call("ExecuteCloudScript", credit, c.ticket).body.value("error", ""), c.error);
+        EXPECT_EQ(Call("UpdateUserData", update, c.ticket).body.value("error", ""), c.error);
+    }
+    EXPECT_TRUE(server->GetStore().Balances(player.playFabId).empty());
+    auto data = server->GetStore().UserData(player.playFabId);
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data.at("k").value, "before");
+    EXPECT_EQ(server->GetStore().UserDataVersion(player.playFabId), version);
+    // The same calls with the valid ticket do change things: the refusals were the tickets'.
+    EXPECT_EQ(Call("ExecuteCloudScript", credit, player.ticket).httpStatus, 200);
+    EXPECT_EQ(Balance(player.playFabId, "LC"), 50);
+}
+
 TEST_F(WireTest, ErrorsCanBeReportedAsSuccess) {
     StartServer();
     Answer answer = CallRaw("GetTitleData", "{}", "", {{"X-ReportErrorAsSuccess", "true"}});
@@ -180,10 +217,25 @@ TEST_F(WireTest, CallsWithAnotherMethodThanPostAnswerMethodNotAllowed) {
 TEST_F(WireTest, BodiesAboveSixtyFourKibibytesAreRefusedWithAnEnvelope) {
     StartServer();
     Login player = LogIn("device-1");
-    std::string huge = "{\"Data\":{\"k\":\"" + std::string(1024 * 1024, 'x') + "\"}}";
-    Answer answer = CallRaw("UpdateUserData", huge, player.ticket);
-    ExpectError(answer, 413, "InvalidRequest", 1071);
-    EXPECT_NE(answer.body.value("errorMessage", "").find("too large"), std::string::npos);
+    ASSERT_TRUE(server->GetStore().Grant(player.playFabId, "LC", 7));
+    ASSERT_EQ(Call("UpdateUserData", {{"Data", {{"k", "before"}}}}, player.ticket).httpStatus, 200);
+    uint32_t version = server->GetStore().UserDataVersion(player.playFabId);
+    const std::string padding(1024 * 1024, 'x');
+    const std::pair<const char*, json> huge[] = {
+        {"UpdateUserData", {{"Data", {{"k", padding}}}}},
+        {"ExecuteCloudScript",
+         {{"FunctionName", "AddGameCurrency"},
+          {"FunctionParameter", {{"Amount", 50}, {"Pad", padding}}}}}};
+    for (const auto& [call, body] : huge) {
+        SCOPED_TRACE(call);
+        Answer answer = Call(call, body, player.ticket);
+        ExpectError(answer, 413, "InvalidRequest", 1071);
+        EXPECT_NE(answer.body.value("errorMessage", "").find("too large"), std::string::npos);
+    }
+    // Nothing changed.
+    EXPECT_EQ(Balance(player.playFabId, "LC"), 7);
+    EXPECT_EQ(server->GetStore().UserData(player.playFabId).at("k").value, "before");
+    EXPECT_EQ(server->GetStore().UserDataVersion(player.playFabId), version);
     std::string justUnder = "{\"Data\":{\"k\":\"" + std::string(10 * 1024, 'x') + "\"},\"Pad\":\"" +
                             std::string(50 * 1024, ' ') + "\"}";
     EXPECT_EQ(CallRaw("UpdateUserData", justUnder, player.ticket).httpStatus, 200);
