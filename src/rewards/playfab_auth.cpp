@@ -114,12 +114,6 @@ void PlayfabAuth::OnLogin(const Engine::LoginResult& result) {
     }
     RefreshBalanceText();
     Engine::Log::Info("logine");
-    // Awards that waited for the account go out now, in the order they were asked for.
-    auto waiting = std::move(awaitingLogin);
-    awaitingLogin.clear();
-    for (const auto& [amount, source] : waiting) {
-        SendAward(amount, source);
-    }
 }
 
 void PlayfabAuth::GetTitleData() {
@@ -166,6 +160,14 @@ void PlayfabAuth::OnTitleData(const std::map<std::string, std::string>& data) {
     if (Engine::GameObject* panel = panelGuard.Resolve(panelLogine)) {
         panel->SetActive(false);
     }
+    // Awards that waited for the wallet go out now, in the order they were asked for. Each was
+    // counted against the allowance when its completion was decided (the limit is presumed in
+    // force until now), so none is counted again.
+    auto waiting = std::move(awaitingReady);
+    awaitingReady.clear();
+    for (const auto& [amount, source] : waiting) {
+        SendAward(amount, source);
+    }
 }
 
 void PlayfabAuth::Retry() {
@@ -191,11 +193,12 @@ void PlayfabAuth::ShowPanelStatus(const std::string& text, bool canRetry) {
 }
 
 void PlayfabAuth::AddDimond(int AmountDimond, const std::string& source) {
-    if (!IsLoggedIn()) {
-        // Sent without an account id it would name no one; it goes out after the login.
+    if (state != LoginState::Ready) {
+        // Sent without an account id it would name no one, and before the title data it would
+        // escape the daily limit; it goes out once the wallet is ready.
         Engine::Log::Info("[PlayfabAuth] an award of " + std::to_string(AmountDimond) +
                           " waits for the login");
-        awaitingLogin.emplace_back(AmountDimond, source);
+        awaitingReady.emplace_back(AmountDimond, source);
         return;
     }
     SendAward(AmountDimond, source);
@@ -231,12 +234,12 @@ Engine::Routine PlayfabAuth::PlayAward(int amount) {
     if (Engine::Text* award = amountGuard.Resolve(getDimondText)) {
         award->text = std::to_string(amount) + "+";
     }
-    if (Engine::Animator* banner = animatorGuard.Resolve(animator)) {
-        banner->SetBool("Play", true);
+    if (Engine::Animator* play = animatorGuard.Resolve(animator)) {
+        play->SetBool("Play", true);
     }
     co_await Engine::WaitForSeconds(kBannerOnSeconds);
-    if (Engine::Animator* banner = animatorGuard.Resolve(animator)) {
-        banner->SetBool("Play", false);
+    if (Engine::Animator* play = animatorGuard.Resolve(animator)) {
+        play->SetBool("Play", false);
     }
     co_await Engine::WaitForSeconds(kBannerOffSeconds);
     SetDimond(amount);

@@ -11,8 +11,11 @@
 //  - The login panel covers the rewards part of the home screen only, never the puzzle: a player
 //    without a network plays on, and the panel says what went wrong with a Retry button. Retry
 //    repeats the step that failed (the login, or the title data after a login).
-//  - An award asked for before the login has succeeded waits for it and is sent once the login
-//    succeeds (after a Retry, if need be); awards still waiting when the app ends are lost.
+//  - Until the title data has been read the daily limit counts as in force (`limitation` starts
+//    true), so offline first completions use up the allowance like online ones.
+//  - An award asked for before the title data has been read (the login included) waits and is
+//    sent once both have succeeded (after a Retry, if need be); it was already counted against
+//    the allowance when asked for. Awards still waiting when the app ends are lost.
 //  - An award refused by the backend or lost on the network shows no banner and credits nothing;
 //    the message label shows "Your diamonds could not be added" (through the banner's notice).
 //  - A login answer without "LC" (or with a balance outside an int) is logged as an error and
@@ -70,8 +73,8 @@ class PlayfabAuth : public Engine::Component {
     Engine::Text* getDimondText = nullptr;
     Engine::Text* getDimondText_2 = nullptr;
     Engine::Animator* animator = nullptr;
-    // The daily level cap applies (title data "limitation" other than "true"); false until read.
-    bool limitation = false;
+    // The daily level cap applies (title data "limitation" other than "true"); true until read.
+    bool limitation = true;
     Engine::Text* loginStatusText = nullptr;
     Engine::GameObject* retryButton = nullptr;
     WalletBanner* banner = nullptr;
@@ -81,8 +84,8 @@ class PlayfabAuth : public Engine::Component {
     // Reads the title data's "limitation" switch; hides the panel on success.
     void GetTitleData();
     // Credits `AmountDimond` diamonds to this account through "AddGameCurrency"; on success the
-    // banner plays and the local balance rises 0.8 s later. Before the login has succeeded the
-    // award waits for it.
+    // banner plays and the local balance rises 0.8 s later. Before the login and the title data
+    // have succeeded the award waits for them.
     void AddDimond(int AmountDimond) { AddDimond(AmountDimond, "level"); }
     void AddDimond(int AmountDimond, const std::string& source);
     // Adds to the local balance and refreshes its label; no backend call.
@@ -97,8 +100,8 @@ class PlayfabAuth : public Engine::Component {
 
     LoginState State() const { return state; }
     bool IsLoggedIn() const { return !myID.empty(); }
-    // Awards waiting for the login.
-    size_t WaitingAwards() const { return awaitingLogin.size(); }
+    // Awards waiting for the login and the title data.
+    size_t WaitingAwards() const { return awaitingReady.size(); }
 
     // The registration ends with the object itself, so a scene freed without its hooks (the app
     // killed) leaves no dangling `playfab`.
@@ -133,5 +136,5 @@ class PlayfabAuth : public Engine::Component {
     Tavik::GuardedSetting<Engine::Animator> animatorGuard;
     Tavik::GuardedSetting<WalletBanner> bannerGuard;
     LoginState state = LoginState::NotStarted;
-    std::vector<std::pair<int, std::string>> awaitingLogin;
+    std::vector<std::pair<int, std::string>> awaitingReady;
 };

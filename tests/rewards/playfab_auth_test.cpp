@@ -232,7 +232,7 @@ TEST(PlayfabAuthTest, OverlappingAwardsEachCreditTheirOwnAmount) {
     EXPECT_EQ(w.wallet->GetDimond(), 15);
 }
 
-TEST(PlayfabAuthTest, AnAwardBeforeTheLoginWaitsForTheAccount) {
+TEST(PlayfabAuthTest, AnAwardBeforeTheWalletIsReadyWaitsForIt) {
     WalletWorld w;
     w.wallet->AddDimond(12, "daily");
     EXPECT_TRUE(w.backend.scripts.empty());
@@ -242,6 +242,13 @@ TEST(PlayfabAuthTest, AnAwardBeforeTheLoginWaitsForTheAccount) {
     EXPECT_TRUE(w.backend.scripts.empty());
     w.wallet->Retry();
     ASSERT_TRUE(w.backend.Succeed("LoginWithCustomID", FakeBackend::Login("ACC9", 0)));
+    // Logged in, but the daily limit is not known yet: it still waits, also past a failed read.
+    EXPECT_TRUE(w.wallet->limitation);
+    ASSERT_TRUE(w.backend.Fail("GetTitleData", FakeBackend::NoConnection()));
+    EXPECT_TRUE(w.backend.scripts.empty());
+    w.wallet->Retry();
+    ASSERT_TRUE(w.backend.Succeed("GetTitleData",
+                                  std::map<std::string, std::string>{{"limitation", "false"}}));
     ASSERT_EQ(w.backend.scripts.size(), 1u);
     EXPECT_EQ(w.LastScriptArgs()["PlayFabID"], "ACC9");
     EXPECT_EQ(w.LastScriptArgs()["source"], "daily");
