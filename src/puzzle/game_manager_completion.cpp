@@ -99,6 +99,8 @@ void GameManager::OnActiveLevelComplete(const std::string& /*eventId*/,
         hintAmount = hintAmount == INT32_MAX ? hintAmount : hintAmount + 1;
     }
     SetLevelComplete(*level, withinStar ? kStatusStarred : kStatusCompleted);
+    // The next level may have just opened; the board's buttons must show it.
+    UpdateLevelButtons();
     if (const std::optional<std::string>& id = level->Id()) {
         RemoveLevelSaveData(*id);
     }
