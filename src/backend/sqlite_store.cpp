@@ -1,25 +1,18 @@
-// SqliteStore: a pool of SQLite connections on one file, the schema, and each operation as one
-// transaction with bound parameters.
+// SqliteStore: the schema and each operation as one transaction with bound parameters, on a pool
+// of connections to one file.
 #include "backend/sqlite_store.h"
 
-#include <sqlite3.h>
-
-#include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
-#include <thread>
-#include <type_traits>
-#include <unordered_map>
-#include <utility>
-#include <vector>
+
+#include "backend/sqlite_connection.h"
 
 namespace Backend {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-// BEGIN IMMEDIATE already waits kBusyTimeoutMs for another process's write lock each time.
-constexpr int kBeginAttempts = 3;
+using Sqlite::Connection;
+using Sqlite::Query;
+
 constexpr std::string_view kReferralSource = "referral";
 
 constexpr const char* kSchema = R"sql(
@@ -83,165 +76,6 @@ CREATE TABLE IF NOT EXISTS cashout_days (
     day TEXT NOT NULL,
     PRIMARY KEY (play_fab_id, day)) WITHOUT ROWID;
 )sql";
-
-[[noreturn]] void Fail(sqlite3* db, std::string_view what) {
-    throw StoreError("SQLite: " + std::string(what) + ": " +
-                     (db ? sqlite3_errmsg(db) : "out of memory"));
-}
-
-// One connection, used by one thread at a time; its prepared statements are kept for reuse.
-class Connection {
-  public:
-    // Makes the file when it is missing only when `create` is set.
-    static std::unique_ptr<Connection> Open(const std::string& path, bool create);
-    ~Connection() {
-        for (auto& [sql, statement] : statements) {
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    sqlite3* Db() const { return db; }
-    // `sql` must outlive the connection (the queries are string literals).
-    sqlite3_stmt* Prepared(std::string_view sql) {
-        auto found = statements.find(sql);
-        if (found != statements.end()) {
-            return found->second;
-        }
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
-                               SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
-            Fail(db, "preparing a statement");
-        }
-        statements.emplace(sql, statement);
-        return statement;
-    }
-    // Runs constant SQL (never built from inputs).
-    void Exec(const char* sql, std::string_view what) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            Fail(db, what);
-        }
-    }
-    void Begin(bool write) {
-        for (int attempt = 1;; ++attempt) {
-            int result =
-                sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
-            if (result == SQLITE_OK) {
-                return;
-            }
-            if ((result & 0xff) != SQLITE_BUSY || attempt == kBeginAttempts) {
-                Fail(db, write ? "starting a write" : "starting a read");
-            }
-        }
-    }
-    void UseWriteAheadLog(const std::string& path) {
-        // Switching a new file to WAL answers "locked" at once, without the busy handler, while
-        // another process switches it too.
-        constexpr int kTries = kBusyTimeoutMs / 10;
-        for (int attempt = 1;; ++attempt) {
-            char* mode = nullptr;
-            int result = sqlite3_exec(
-                db, "PRAGMA journal_mode=WAL",
-                [](void* answer, int, char** values, char**) {
-                    *static_cast<char**>(answer) = sqlite3_mprintf("%s", values[0]);
-                    return 0;
-                },
-                &mode, nullptr);
-            std::string answer = mode ? mode : "";
-            sqlite3_free(mode);
-            if (result == SQLITE_OK && answer == "wal") {
-                return;
-            }
-            // A switch that lost the race may also answer the old mode.
-            if (result != SQLITE_OK && (result & 0xff) != SQLITE_BUSY) {
-                Fail(db, "switching to write-ahead logging");
-            }
-            if (attempt == kTries) {
-                throw StoreError("SQLite: " + path + " cannot use write-ahead logging");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    // False when the connection is left in an unknown state and must not be reused.
-    bool Rollback() {
-        return sqlite3_get_autocommit(db) ||
-               sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-
-  private:
-    explicit Connection(sqlite3* opened) : db(opened) {}
-    sqlite3* db;
-    std::unordered_map<std::string_view, sqlite3_stmt*> statements;
-};
-
-// A cached statement with its bindings; reset for the next use when it goes out of scope.
-class Query {
-  public:
-    Query(Connection& connection, std::string_view sql)
-        : db(connection.Db()), statement(connection.Prepared(sql)) {}
-    ~Query() {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    template <class... Values>
-    Query& Bind(const Values&... values) {
-        int index = 0;
-        (BindOne(++index, values), ...);
-        return *this;
-    }
-    // True with a row to read, false when there are no more.
-    bool Next() {
-        int result = sqlite3_step(statement);
-        if (result == SQLITE_ROW) {
-            return true;
-        }
-        if (result != SQLITE_DONE) {
-            constexpr size_t kShownSql = 60;
-            Fail(db, std::string_view(sqlite3_sql(statement)).substr(0, kShownSql));
-        }
-        return false;
-    }
-    int64_t Int(int column) const { return sqlite3_column_int64(statement, column); }
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return text ? std::string(text, sqlite3_column_bytes(statement, column)) : std::string();
-    }
-
-  private:
-    void BindOne(int index, int64_t value) { Check(sqlite3_bind_int64(statement, index, value)); }
-    void BindOne(int index, std::string_view value) {
-        Check(sqlite3_bind_text64(statement, index, value.data(), value.size(), SQLITE_TRANSIENT,
-                                  SQLITE_UTF8));
-    }
-    void Check(int result) {
-        if (result != SQLITE_OK) {
-            Fail(db, "binding a value");
-        }
-    }
-    sqlite3* db;
-    sqlite3_stmt* statement;
-};
-
-std::unique_ptr<Connection> Connection::Open(const std::string& path, bool create) {
-    sqlite3* db = nullptr;
-    int opened = sqlite3_open_v2(
-        path.c_str(), &db,
-        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<Connection> connection(new Connection(db));
-    if (opened != SQLITE_OK) {
-        Fail(db, "opening " + path);
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    connection->UseWriteAheadLog(path);
-    connection->Exec("PRAGMA synchronous=FULL", "setting synchronous=FULL");
-    return connection;
-}
 
 template <class... Values>
 void Run(Connection& connection, std::string_view sql, const Values&... values) {
@@ -351,70 +185,6 @@ void RequireNotNegative(int64_t amount, std::string_view what) {
 
 }  // namespace
 
-class SqliteStore::Connections {
-  public:
-    Connections(std::string file, bool createFile) : path(std::move(file)), create(createFile) {}
-
-    template <class Body>
-    auto Read(Body&& body) {
-        return Run(false, body);
-    }
-    template <class Body>
-    auto Write(Body&& body) {
-        return Run(true, body);
-    }
-
-  private:
-    template <class Body>
-    auto Run(bool write, Body& body) {
-        // This process's writers queue here rather than in SQLite's busy handler, which polls.
-        std::unique_lock<std::mutex> writer(writerMutex, std::defer_lock);
-        if (write) {
-            writer.lock();
-        }
-        std::unique_ptr<Connection> connection = Take();
-        try {
-            connection->Begin(write);
-            if constexpr (std::is_void_v<std::invoke_result_t<Body&, Connection&>>) {
-                body(*connection);
-                connection->Exec("COMMIT", "committing");
-                Give(std::move(connection));
-            } else {
-                auto result = body(*connection);
-                connection->Exec("COMMIT", "committing");
-                Give(std::move(connection));
-                return result;
-            }
-        } catch (...) {
-            if (connection && connection->Rollback()) {
-                Give(std::move(connection));
-            }
-            throw;
-        }
-    }
-    std::unique_ptr<Connection> Take() {
-        {
-            std::lock_guard<std::mutex> lock(idleMutex);
-            if (!idle.empty()) {
-                std::unique_ptr<Connection> connection = std::move(idle.back());
-                idle.pop_back();
-                return connection;
-            }
-        }
-        return Connection::Open(path, create);
-    }
-    void Give(std::unique_ptr<Connection> connection) {
-        std::lock_guard<std::mutex> lock(idleMutex);
-        idle.push_back(std::move(connection));
-    }
-
-    std::string path;
-    bool create;
-    std::mutex writerMutex;
-    std::mutex idleMutex;
-    std::vector<std::unique_ptr<Connection>> idle;
-};
-
 SqliteStore::SqliteStore(const std::string& path, MissingDatabase missing) {
     // Both would give every pooled connection a database of its own.
     if (path.empty() || path == ":memory:") {
@@ -425,8 +195,8 @@ SqliteStore::SqliteStore(const std::string& path, MissingDatabase missing) {
     if (!create && !std::filesystem::is_regular_file(path, ignored)) {
         throw StoreError("no database at " + path);
     }
-    connections = std::make_unique<Connections>(path, create);
-    connections->Write([](Connection& connection) { connection.Exec(kSchema, "creating tables"); });
+    pool = std::make_unique<Sqlite::Pool>(path, create);
+    pool->Write([](Connection& connection) { connection.Exec(kSchema, "creating tables"); });
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -437,7 +207,7 @@ LoginRecord SqliteStore::FindOrCreateAccount(const std::string& customId,
     if (auto found = AccountByCustomId(customId)) {
         return {*found, false};
     }
-    return connections->Write([&](Connection& connection) {
+    return pool->Write([&](Connection& connection) {
         if (auto found = AccountWhere(connection, kAccountByCustomId, customId)) {
             return LoginRecord{*found, false};
         }
@@ -449,19 +219,19 @@ LoginRecord SqliteStore::FindOrCreateAccount(const std::string& customId,
 }
 
 std::optional<Account> SqliteStore::AccountById(const std::string& playFabId) {
-    return connections->Read(
+    return pool->Read(
         [&](Connection& connection) { return AccountWhere(connection, kAccountById, playFabId); });
 }
 
 std::optional<Account> SqliteStore::AccountByCustomId(const std::string& customId) {
-    return connections->Read([&](Connection& connection) {
+    return pool->Read([&](Connection& connection) {
         return AccountWhere(connection, kAccountByCustomId, customId);
     });
 }
 
 void SqliteStore::AddSession(const std::string& ticketHash, const std::string& playFabId,
                              int64_t expiresUnix, int64_t nowUnix) {
-    connections->Write([&](Connection& connection) {
+    pool->Write([&](Connection& connection) {
         Run(connection, "DELETE FROM sessions WHERE play_fab_id = ?1 AND expires_unix <= ?2",
             playFabId, nowUnix);
         Run(connection,
@@ -474,7 +244,7 @@ void SqliteStore::AddSession(const std::string& ticketHash, const std::string& p
 
 std::optional<SessionRecord> SqliteStore::FindSession(const std::string& ticketHash,
                                                       int64_t nowUnix) {
-    return connections->Read([&](Connection& connection) -> std::optional<SessionRecord> {
+    return pool->Read([&](Connection& connection) -> std::optional<SessionRecord> {
         Query query(connection,
                     "SELECT play_fab_id, expires_unix FROM sessions "
                     "WHERE ticket_hash = ?1 AND expires_unix > ?2");
@@ -487,7 +257,7 @@ std::optional<SessionRecord> SqliteStore::FindSession(const std::string& ticketH
 }
 
 std::map<std::string, int64_t> SqliteStore::Balances(const std::string& playFabId) {
-    return connections->Read([&](Connection& connection) {
+    return pool->Read([&](Connection& connection) {
         std::map<std::string, int64_t> balances;
         Query query(connection, "SELECT currency, amount FROM balances WHERE play_fab_id = ?1");
         query.Bind(playFabId);
@@ -500,7 +270,7 @@ std::map<std::string, int64_t> SqliteStore::Balances(const std::string& playFabI
 
 CreditResult SqliteStore::Credit(const CreditRequest& request) {
     RequireNotNegative(request.amount, "credit");
-    return connections->Write([&](Connection& connection) -> CreditResult {
+    return pool->Write([&](Connection& connection) -> CreditResult {
         if (!AccountExists(connection, request.playFabId)) {
             return {CreditOutcome::NoAccount, 0};
         }
@@ -520,7 +290,7 @@ CreditResult SqliteStore::Credit(const CreditRequest& request) {
 
 bool SqliteStore::Grant(const std::string& playFabId, const std::string& currency, int64_t amount) {
     RequireNotNegative(amount, "grant");
-    return connections->Write([&](Connection& connection) {
+    return pool->Write([&](Connection& connection) {
         if (!AccountExists(connection, playFabId)) {
             return false;
         }
@@ -534,7 +304,7 @@ ReferralOutcome SqliteStore::Refer(const ReferralRequest& request) {
     if (request.callerId == request.referrerId) {
         return ReferralOutcome::SelfReferral;
     }
-    return connections->Write([&](Connection& connection) {
+    return pool->Write([&](Connection& connection) {
         if (!AccountExists(connection, request.referrerId)) {
             return ReferralOutcome::ReferrerMissing;
         }
@@ -568,7 +338,7 @@ ReferralOutcome SqliteStore::Refer(const ReferralRequest& request) {
 }
 
 std::optional<std::string> SqliteStore::ReferrerOf(const std::string& callerId) {
-    return connections->Read([&](Connection& connection) -> std::optional<std::string> {
+    return pool->Read([&](Connection& connection) -> std::optional<std::string> {
         Query query(connection, "SELECT referrer_id FROM referrals WHERE caller_id = ?1");
         query.Bind(callerId);
         if (!query.Next()) {
@@ -582,7 +352,7 @@ CashOutResult SqliteStore::CashOut(const CashOutRequest& request) {
     if (request.unit <= 0) {
         throw StoreError("cash-out unit must be positive: " + std::to_string(request.unit));
     }
-    return connections->Write([&](Connection& connection) {
+    return pool->Write([&](Connection& connection) {
         CashOutResult result;
         if (!AccountExists(connection, request.playFabId)) {
             return result;
@@ -613,7 +383,7 @@ CashOutResult SqliteStore::CashOut(const CashOutRequest& request) {
 }
 
 std::map<std::string, UserDataEntry> SqliteStore::UserData(const std::string& playFabId) {
-    return connections->Read([&](Connection& connection) {
+    return pool->Read([&](Connection& connection) {
         std::map<std::string, UserDataEntry> entries;
         Query query(connection,
                     "SELECT key, value, updated_unix, permission FROM user_data "
@@ -627,7 +397,7 @@ std::map<std::string, UserDataEntry> SqliteStore::UserData(const std::string& pl
 }
 
 uint32_t SqliteStore::UserDataVersion(const std::string& playFabId) {
-    return connections->Read([&](Connection& connection) {
+    return pool->Read([&](Connection& connection) {
         return static_cast<uint32_t>(
             SingleInt(connection, "SELECT data_version FROM accounts WHERE play_fab_id = ?1",
                       playFabId)
@@ -638,7 +408,7 @@ uint32_t SqliteStore::UserDataVersion(const std::string& playFabId) {
 uint32_t SqliteStore::UpdateUserData(
     const std::string& playFabId, const std::map<std::string, std::optional<std::string>>& changes,
     const std::string& permission, int64_t nowUnix) {
-    return connections->Write([&](Connection& connection) {
+    return pool->Write([&](Connection& connection) {
         auto version = SingleInt(connection,
                                  "UPDATE accounts SET data_version = data_version + 1 "
                                  "WHERE play_fab_id = ?1 RETURNING data_version",
@@ -664,7 +434,7 @@ uint32_t SqliteStore::UpdateUserData(
 }
 
 std::map<std::string, std::string> SqliteStore::TitleData() {
-    return connections->Read([&](Connection& connection) {
+    return pool->Read([&](Connection& connection) {
         std::map<std::string, std::string> data;
         Query query(connection, "SELECT key, value FROM title_data");
         while (query.Next()) {
@@ -675,7 +445,7 @@ std::map<std::string, std::string> SqliteStore::TitleData() {
 }
 
 void SqliteStore::SetTitleData(const std::string& key, const std::string& value) {
-    connections->Write([&](Connection& connection) {
+    pool->Write([&](Connection& connection) {
         Run(connection,
             "INSERT INTO title_data (key, value) VALUES (?1, ?2) "
             "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
@@ -684,7 +454,7 @@ void SqliteStore::SetTitleData(const std::string& key, const std::string& value)
 }
 
 void SqliteStore::AddMissingTitleData(const std::map<std::string, std::string>& defaults) {
-    connections->Write([&](Connection& connection) {
+    pool->Write([&](Connection& connection) {
         for (const auto& [key, value] : defaults) {
             Run(connection,
                 "INSERT INTO title_data (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO NOTHING",
@@ -694,7 +464,7 @@ void SqliteStore::AddMissingTitleData(const std::map<std::string, std::string>& 
 }
 
 void SqliteStore::AddNews(const NewsItem& item) {
-    connections->Write([&](Connection& connection) {
+    pool->Write([&](Connection& connection) {
         Run(connection,
             "INSERT INTO news (news_id, title, body, timestamp_unix) VALUES (?1, ?2, ?3, ?4)",
             item.newsId, item.title, item.body, item.timestampUnix);
@@ -705,7 +475,7 @@ std::vector<NewsItem> SqliteStore::LatestNews(int count) {
     if (count <= 0) {
         return {};
     }
-    return connections->Read([&](Connection& connection) {
+    return pool->Read([&](Connection& connection) {
         std::vector<NewsItem> items;
         Query query(connection,
                     "SELECT news_id, title, body, timestamp_unix FROM news "
@@ -719,13 +489,13 @@ std::vector<NewsItem> SqliteStore::LatestNews(int count) {
 }
 
 size_t SqliteStore::NewsCount() {
-    return connections->Read([&](Connection& connection) {
+    return pool->Read([&](Connection& connection) {
         return static_cast<size_t>(SingleInt(connection, "SELECT COUNT(*) FROM news").value_or(0));
     });
 }
 
 std::vector<Payout> SqliteStore::Payouts(const std::optional<std::string>& playFabId) {
-    return connections->Read([&](Connection& connection) {
+    return pool->Read([&](Connection& connection) {
         Query query(connection,
                     playFabId ? "SELECT id, play_fab_id, kind, amount, unit, to_address, day, "
                                 "created_unix FROM payouts WHERE play_fab_id = ?1 ORDER BY id"

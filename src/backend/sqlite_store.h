@@ -8,6 +8,9 @@
 #include "backend/store.h"
 
 namespace Backend {
+namespace Sqlite {
+class Pool;
+}
 
 // Safe to call from any number of threads, and from several processes on the same file: each
 // call borrows a connection of its own from a pool. Writes take one in-process lock and SQLite's
@@ -59,8 +62,7 @@ class SqliteStore : public Store {
     std::vector<Payout> Payouts(const std::optional<std::string>& playFabId) override;
 
   private:
-    class Connections;
-    std::unique_ptr<Connections> connections;
+    std::unique_ptr<Sqlite::Pool> pool;
 };
 
 }  // namespace Backend
