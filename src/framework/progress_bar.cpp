@@ -60,6 +60,8 @@ void ProgressBar::SetProgressAnimated(float fromProgress, float toProgress, floa
     grow->duration = animDuration;
     grow->startDelay = startDelay;
     grow->destroyOnFinish = true;
+    // The start delay must not show the width of an earlier value.
+    ApplyWidth(grow->fromValue);
     grow->Play();
 }
 

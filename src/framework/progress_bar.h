@@ -32,7 +32,8 @@ class ProgressBar : public Engine::Component {
     // out yet, so its width cannot be trusted. A set cut off by deactivation is kept the same way.
     void SetProgress(float progress);
     // Grows or shrinks the fill from one progress to another over `animDuration` seconds after
-    // `startDelay` seconds, replacing any animation or pending SetProgress on the fill.
+    // `startDelay` seconds, replacing any animation or pending SetProgress on the fill; the
+    // fill shows `fromProgress` at once.
     void SetProgressAnimated(float fromProgress, float toProgress, float animDuration,
                              float startDelay);
     // minSize + (track width − minSize) × progress.

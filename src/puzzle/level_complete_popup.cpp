@@ -244,6 +244,10 @@ void LevelCompletePopup::ResetUI() {
             UIAnimation::DestroyAllAnimations(group->GetGameObject());
         }
     }
+    // A bar animation of an earlier showing would overwrite this showing's value.
+    if (giftProgressBar && giftProgressBar->bar) {
+        UIAnimation::DestroyAllAnimations(giftProgressBar->bar->GetGameObject());
+    }
     // A gift sequence cut short (the popup closed during it) must not leave the stage over the
     // next showing.
     if (giftAnimContainer) {

@@ -77,7 +77,7 @@ class LevelCompletePopup : public Tavik::Popup {
     Engine::Routine PlayGiftAwardedAnimation(float startDelay);
     // After 0.2 s: "LimitDimond" when the allowance is used up under the daily limit.
     Engine::Routine waitfor();
-    // Stops the gift sequences, closes the box and removes the star and stage tweens.
+    // Stops the gift sequences, closes the box and removes the star, stage and gift bar tweens.
     void ResetUI();
 
     // The gift sequence is running.

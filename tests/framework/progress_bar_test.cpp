@@ -104,8 +104,10 @@ TEST_F(ProgressBarTest, AnimationReplacesAValueKeptWhileInactive) {
 TEST_F(ProgressBarTest, AnimatedChangeWaitsItsDelayThenGrows) {
     progress->SetProgress(0);
     progress->SetProgressAnimated(0.5f, 1, 0.5f, 0.25f);
+    EXPECT_FLOAT_EQ(Width(), progress->GetBarWidth(0.5f)) << "the start shows at once";
     world.Frames(1);
-    EXPECT_FLOAT_EQ(Width(), 0) << "a pending set is replaced, and the delay not yet over";
+    EXPECT_FLOAT_EQ(Width(), progress->GetBarWidth(0.5f))
+        << "a pending set is replaced, and the delay not yet over";
     world.Frame(0.25);
     world.Frame(0.25);
     EXPECT_GT(Width(), 260);

@@ -242,6 +242,21 @@ TEST(LevelCompletePopupTest, GiftProgressCountsTowardsTheNextGift) {
     }
 }
 
+TEST(LevelCompletePopupTest, AReplayShowingStopsTheBarAnimationOfTheShowingBefore) {
+    PopupWorld w;
+    w.Show(FirstCompletion(6, false));
+    Tavik::ProgressBar* bar = w.popup->giftProgressBar;
+    // The from-width shows during the start delay.
+    EXPECT_NEAR(bar->bar->sizeDelta.x, bar->GetBarWidth(6.0f / 25), 0.01);
+    w.Close();
+    LevelCompleteRecord replay = FirstCompletion(2, false);
+    replay.numCompletedBefore = 24;
+    replay.movedFrontier = false;
+    w.Show(replay);
+    w.RunSeconds(1.2);
+    EXPECT_NEAR(bar->bar->sizeDelta.x, bar->GetBarWidth(24.0f / 25), 0.01);
+}
+
 TEST(LevelCompletePopupTest, WithoutGiftsTheGiftBarIsHidden) {
     PopupWorld w;
     LevelCompleteRecord r = FirstCompletion(3, true);
