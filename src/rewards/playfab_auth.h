@@ -8,8 +8,9 @@
 // be null.
 //
 // Decisions:
-//  - The login panel covers the rewards part of the home screen only, never the puzzle: a player
-//    without a network plays on, and the panel says what went wrong with a Retry button. Retry
+//  - The login panel blocks nothing: the scene places it as a strip on the home screen, so the
+//    puzzle and the menus stay playable without a network, and reward buttons work offline as
+//    their own components decide. The panel says what went wrong with a Retry button; Retry
 //    repeats the step that failed (the login, or the title data after a login).
 //  - Until the title data has been read the daily limit counts as in force (`limitation` starts
 //    true), so offline first completions use up the allowance like online ones.

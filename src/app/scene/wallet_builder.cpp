@@ -32,7 +32,7 @@ void BuildWalletBalance(GameObject* bar, SceneContext& context) {
 }
 
 void BuildLoginPanel(GameObject* mainScreen, SceneContext& context) {
-    // Over the rewards part of the home screen only: the play button below stays free.
+    // A strip at the top of the home screen: the play button and the menus stay free.
     GameObject* panel = Ui::Node(mainScreen, "panelLogine");
     Ui::TopBand(panel, 935, 170, 90);
     Ui::AddImage(panel, "ui/panel", Theme::kPanel, true);
