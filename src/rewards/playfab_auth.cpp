@@ -122,6 +122,7 @@ void PlayfabAuth::GetTitleData() {
         return;
     }
     state = LoginState::ReadingTitleData;
+    ShowPanelStatus(kLoadingSettingsText, false);
     backend->GetTitleData(
         this, [this](const std::map<std::string, std::string>& data) { OnTitleData(data); },
         [this](const Engine::PlayFabError& error) {
@@ -174,7 +175,6 @@ void PlayfabAuth::Retry() {
     if (state == LoginState::LoginFailed) {
         Login();
     } else if (state == LoginState::TitleDataFailed) {
-        ShowPanelStatus(kSigningInText, false);
         GetTitleData();
     }
 }

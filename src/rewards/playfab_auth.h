@@ -59,6 +59,7 @@ class PlayfabAuth : public Engine::Component {
     // Texts shown by the wallet.
     static constexpr const char* kAwardFailedText = "Your diamonds could not be added";
     static constexpr const char* kSigningInText = "Signing in...";
+    static constexpr const char* kLoadingSettingsText = "Loading game settings...";
 
     // The live instance: the newest (creating another destroys the older one's object).
     static inline PlayfabAuth* playfab = nullptr;

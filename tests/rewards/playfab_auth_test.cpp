@@ -170,6 +170,8 @@ TEST(PlayfabAuthTest, AFailedTitleDataReadIsRetriedAlone) {
     EXPECT_TRUE(w.retry->ActiveSelf());
     w.wallet->Retry();
     EXPECT_EQ(w.backend.logins.size(), 1u);
+    EXPECT_EQ(w.status->text, PlayfabAuth::kLoadingSettingsText);
+    EXPECT_FALSE(w.retry->ActiveSelf());
     ASSERT_TRUE(w.backend.Succeed("GetTitleData",
                                   std::map<std::string, std::string>{{"limitation", "true"}}));
     EXPECT_FALSE(w.panel->ActiveSelf());
