@@ -31,17 +31,19 @@ void PopupManager::Show(const std::string& popupId, const std::vector<std::any>&
     Show(popupId, inData, nullptr);
 }
 
-void PopupManager::Show(const std::string& popupId, const std::vector<std::any>& inData,
+bool PopupManager::Show(const std::string& popupId, const std::vector<std::any>& inData,
                         Popup::PopupClosed popupClosed) {
     Popup* popup = GetPopupById(popupId);
     if (!popup) {
         Engine::Log::Error(
             Engine::Format("[PopupController] Popup with id {0} does not exist", popupId));
-        return;
+        return false;
     }
-    if (popup->Show(inData, std::move(popupClosed))) {
-        activePopups.emplace_back(popup);
+    if (!popup->Show(inData, std::move(popupClosed))) {
+        return false;
     }
+    activePopups.emplace_back(popup);
+    return true;
 }
 
 bool PopupManager::CloseActivePopup() {

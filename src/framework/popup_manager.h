@@ -28,7 +28,8 @@ class PopupManager : public SingletonComponent<PopupManager> {
     // added to the open stack.
     void Show(const std::string& popupId);
     void Show(const std::string& popupId, const std::vector<std::any>& inData);
-    void Show(const std::string& popupId, const std::vector<std::any>& inData,
+    // True when the popup opened (it was hidden).
+    bool Show(const std::string& popupId, const std::vector<std::any>& inData,
               Popup::PopupClosed popupClosed);
     // For the back key: false when no popup is open; otherwise closes the top popup (cancelled)
     // if the back key may close it, and true either way.

@@ -73,10 +73,12 @@ void GameManager::OnActiveLevelComplete(const std::string& /*eventId*/,
     const int32_t* highestPtr = packLastCompletedLevel.Find(level->PackId());
     const int64_t highestBefore = highestPtr ? *highestPtr : -1;
 
+    // The popup counts an earning completion against the daily allowance when it shows it.
+    const bool earning = !wasCompleted && IsEarningOpen();
     if (wasCompleted) {
         Engine::Log::Info("completed");
         ShowWalletMessage("You already got your diamonds");
-    } else if (!IsEarningOpen()) {
+    } else if (!earning) {
         ShowWalletMessage("You cant earn more today");
     } else {
         int32_t amount = DimondAmountFor(*level);
@@ -122,14 +124,19 @@ void GameManager::OnActiveLevelComplete(const std::string& /*eventId*/,
     if (SoundManager* sound = SoundManager::Instance()) {
         sound->Play("level-completed");
     }
+    bool shown = false;
     if (PopupManager* popups = PopupManager::Instance()) {
         Engine::Weak<GameManager> self(this);
-        popups->Show("level_complete", record.ToData(),
-                     [self](bool cancelled, const std::vector<std::any>& outData) {
-                         if (GameManager* manager = self.Live()) {
-                             manager->OnLevelCompletePopupClosed(cancelled, outData);
-                         }
-                     });
+        shown = popups->Show("level_complete", record.ToData(),
+                             [self](bool cancelled, const std::vector<std::any>& outData) {
+                                 if (GameManager* manager = self.Live()) {
+                                     manager->OnLevelCompletePopupClosed(cancelled, outData);
+                                 }
+                             });
+    }
+    // Not shown (the popup still closing): the award went out, so it is counted here instead.
+    if (!shown && earning && IsDailyLimitInForce() && GManger::GM) {
+        GManger::GM->AddLevelComplete();
     }
     numLevelsTillAd = numLevelsTillAd == INT32_MIN ? numLevelsTillAd : numLevelsTillAd - 1;
 }

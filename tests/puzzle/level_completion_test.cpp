@@ -138,6 +138,29 @@ TEST(LevelCompletionTest, TheDailyLimitRefusesOnlyWhenInForceAndUsedUp) {
     }
 }
 
+TEST(LevelCompletionTest, AnEarningCompletionThePopupCannotShowIsCountedHere) {
+    struct Case {
+        bool limitation;
+        bool popupClosedBetween;
+        int counted;  // by the progress manager (the recording popup counts nothing)
+    };
+    for (Case c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
+        SCOPED_TRACE(std::to_string(c.limitation) + " " + std::to_string(c.popupClosedBetween));
+        CompletionOptions options = WithDiamonds(10, 10);
+        options.limitation = c.limitation;
+        CompletionHarness h(options);
+        ASSERT_TRUE(h.game.Start(kPackA, 0));
+        h.Complete(2);
+        if (c.popupClosedBetween) {
+            h.ClosePopup();
+        }
+        ASSERT_TRUE(h.game.Start(kPackA, 1));
+        h.Complete(2);
+        EXPECT_EQ(h.Awards().size(), 2u);
+        EXPECT_EQ(h.counter->levelComplete, c.counted);
+    }
+}
+
 TEST(LevelCompletionTest, AGiftComesEveryFewLevelsOnlyPastTheFrontier) {
     CompletionHarness h(WithDiamonds(0, 0, 2));
     int hints = h.game.Manager().HintAmount();
