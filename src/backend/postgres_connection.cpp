@@ -54,12 +54,11 @@ bool Connection::Lost() const {
     return PQstatus(db) != CONNECTION_OK;
 }
 
-bool Connection::StillOpen() {
+bool Connection::StillOpen() const {
+    // An idle connection has nothing to read unless the server is ending it (a FATAL message,
+    // then the end of the stream) or, rarely, sent a notice; either way a fresh one is safer.
     pollfd ready{PQsocket(db), POLLIN, 0};
-    if (poll(&ready, 1, 0) > 0 && !PQconsumeInput(db)) {
-        return false;
-    }
-    return !Lost();
+    return !Lost() && poll(&ready, 1, 0) == 0;
 }
 
 bool Connection::Reusable() const {

@@ -60,9 +60,9 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
 
     bool Lost() const;
-    // False when the server has closed the idle connection (its socket reads the end); does not
-    // wait.
-    bool StillOpen();
+    // For an idle connection: false when the server has sent anything since (it is closing it,
+    // or it sent a notice); does not wait.
+    bool StillOpen() const;
     // Usable by the next caller: connected and outside any transaction.
     bool Reusable() const;
 

@@ -623,6 +623,39 @@ TEST(PostgresErrorsTest, NameTheStateButNeverTheRowsValues) {
     postgres->DropDatabase(database);
 }
 
+// A credit is never repeated on a lost connection (it may have committed), so the pool must not
+// hand one out that the server has already closed.
+TEST(PostgresPoolTest, ACreditAfterTheServerDroppedIdleConnectionsLandsOnce) {
+    ThrowawayPostgres* postgres = SharedPostgres::Get();
+    REQUIRE_POSTGRES(postgres);
+    std::string database = postgres->NewDatabase();
+    {
+        auto store = OpenStore(postgres->ConnectionString(database));
+        store->FindOrCreateAccount("device", "A", 0);
+        ASSERT_EQ(store->Credit({"A", "LC", 1, "level", "d1", 100}).outcome,
+                  CreditOutcome::Credited);
+        const std::string others =
+            "FROM pg_stat_activity WHERE datname = '" + database + "' AND pid <> pg_backend_pid()";
+        const std::string terminate = "SELECT pg_terminate_backend(pid) " + others;
+        // Outlives the connection, which keeps the text of what it prepared.
+        const std::string count = "SELECT count(*) " + others;
+        auto admin = Pg::Connection::Open(postgres->ConnectionString("postgres"));
+        admin->Simple(terminate.c_str(), "terminating");
+        // Until the server has really closed them (bounded: termination takes milliseconds).
+        for (int wait = 0; wait < 500; ++wait) {
+            if (admin->Query(count).Int(0, 0) == 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        CreditResult again = store->Credit({"A", "LC", 1, "level", "d1", 100});
+        EXPECT_EQ(again.outcome, CreditOutcome::Credited);
+        EXPECT_EQ(again.balance, 2);
+        EXPECT_EQ(store->Balances("A").at("LC"), 2);
+    }
+    postgres->DropDatabase(database);
+}
+
 TEST(OpenStoreTest, PicksTheStoreByLocationAndFailsClearly) {
     Engine::TemporaryFolder folder;
     auto opened = OpenStore((folder.Path() / "a.db").string());
