@@ -97,6 +97,13 @@ void PlayfabAuth::Login() {
 }
 
 void PlayfabAuth::OnLogin(const Engine::LoginResult& result) {
+    if (result.playFabId.empty()) {
+        // Without an account id no award could reach anyone: a failed login, with Retry.
+        Engine::Log::Error("[PlayfabAuth] the login answer has no PlayFabId");
+        state = LoginState::LoginFailed;
+        ShowPanelStatus("Could not sign in: the server sent no account id.", true);
+        return;
+    }
     GetTitleData();
     // The offer list, the news store and the satoshi controller are not in this build, so the
     // steps that hand them the login (their loads, "PT", the loading overlay) are skipped.

@@ -19,6 +19,7 @@
 //    the allowance when asked for. Awards still waiting when the app ends are lost.
 //  - An award refused by the backend or lost on the network shows no banner and credits nothing;
 //    the message label shows "Your diamonds could not be added" (through the banner's notice).
+//  - A login answer with an empty PlayFabId is a failed login (the panel says so, with Retry).
 //  - A login answer without "LC" (or with a balance outside an int) is logged as an error and
 //    the balance stays as it was. Title data without "limitation" keeps the daily limit in force,
 //    as any value other than "true" does, with a warning.

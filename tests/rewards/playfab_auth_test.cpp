@@ -162,6 +162,24 @@ TEST(PlayfabAuthTest, AFailedLoginSaysWhyAndRetryLogsInAgain) {
     EXPECT_EQ(w.backend.logins.size(), 2u);
 }
 
+TEST(PlayfabAuthTest, ALoginWithoutAnAccountIdFailsAndRetryLogsInAgain) {
+    Engine::CapturingLog log;
+    WalletWorld w;
+    ASSERT_TRUE(w.backend.Succeed("LoginWithCustomID", FakeBackend::Login("", 30)));
+    EXPECT_EQ(w.wallet->State(), State::LoginFailed);
+    EXPECT_FALSE(w.wallet->IsLoggedIn());
+    EXPECT_EQ(w.backend.OpenCount("GetTitleData"), 0u);
+    EXPECT_TRUE(w.panel->ActiveSelf());
+    EXPECT_EQ(w.status->text, "Could not sign in: the server sent no account id.");
+    EXPECT_TRUE(w.retry->ActiveSelf());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "no PlayFabId"));
+    w.wallet->Retry();
+    EXPECT_EQ(w.backend.logins.size(), 2u);
+    w.LogIn(30);
+    EXPECT_EQ(w.wallet->State(), State::Ready);
+    EXPECT_FALSE(w.panel->ActiveSelf());
+}
+
 TEST(PlayfabAuthTest, AFailedTitleDataReadIsRetriedAlone) {
     WalletWorld w;
     ASSERT_TRUE(w.backend.Succeed("LoginWithCustomID", FakeBackend::Login("ACC1", 5)));
