@@ -149,8 +149,7 @@ Figures RunLoad(Backend::BackendServer& server, const std::string& titleId, int 
         return runName + "-client" + std::to_string(client) + "-account" + std::to_string(account);
     };
     std::atomic<int64_t> credits{0}, requests{0}, failures{0};
-    // One login at a time: httplib listens with a backlog of 5, and a burst of connects would
-    // stall on SYN retransmits, which is not the credit path.
+    // One login at a time: a burst of connects and first logins is not the credit path.
     std::vector<std::unique_ptr<LoadClient>> loaders;
     std::vector<bool> loggedIn;
     for (int i = 0; i < clients; ++i) {
@@ -256,7 +255,7 @@ std::map<int, Figures> MeasureStore(const std::string& location, const std::stri
     options.limits = limits;
     const std::string titleId = options.titleId;
     std::cerr << storeName << ": server threads " << options.threads << ", keep-alive requests "
-              << options.keepAliveRequests << "\n";
+              << options.keepAliveRequests << ", keep-alive " << options.keepAliveSeconds << " s\n";
     Backend::BackendServer server(Backend::OpenStore(location), std::move(options));
     std::string error;
     if (!server.Start(&error)) {

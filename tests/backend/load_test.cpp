@@ -185,8 +185,7 @@ class LoadTest : public ::testing::TestWithParam<Kind> {
 };
 
 TEST_P(LoadTest, EveryConcurrentCreditIsAcknowledgedAndLandsExactlyOnce) {
-    // Connections open one at a time: the load under test is the credits, not a burst of
-    // connects (httplib listens with a backlog of 5).
+    // Logins one at a time: the load under test is the credits, not a burst of connects.
     std::vector<std::unique_ptr<Player>> players;
     for (int i = 0; i < kPlayers; ++i) {
         players.push_back(
