@@ -297,13 +297,13 @@ Limits BackendServer::Impl::LoadLimits() {
     CoverContentAwards(awards, &derived, nullptr);
     store->AddMissingTitleData(LimitsAsTitleData(derived));
     std::vector<std::string> problems;
-    Limits limits = LimitsFromTitleData(store->TitleData(), derived, &problems);
+    Limits stored = LimitsFromTitleData(store->TitleData(), derived, &problems);
     // A stored value from before the content grew must not refuse the new honest awards.
-    CoverContentAwards(awards, &limits, &problems);
+    CoverContentAwards(awards, &stored, &problems);
     for (const std::string& problem : problems) {
         Log("limits: " + problem);
     }
-    return limits;
+    return stored;
 }
 
 void BackendServer::Impl::LogRequest(const httplib::Request& req, const httplib::Response& res) {
