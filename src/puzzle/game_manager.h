@@ -2,7 +2,7 @@
 // levels; starting levels on the board, the lock and progress queries, and the save file's
 // "game" section (game_manager_save.cpp).
 //
-// Decisions where the design leaves a choice:
+// Decisions:
 //  - A damaged "game" section loads what it can. Each fault is logged as an error naming the
 //    entry and only that entry is dropped: a per-pack entry that is not an object or lacks its
 //    pack id or value; a pack id repeated in one list (the first accepted entry is kept, so a

@@ -58,12 +58,14 @@ void PlayfabAuth::Start() {
 }
 
 void PlayfabAuth::OnDestroy() {
-    if (playfab == this) {
-        playfab = nullptr;
-    }
+    Unregister();
 }
 
 PlayfabAuth::~PlayfabAuth() {
+    Unregister();
+}
+
+void PlayfabAuth::Unregister() {
     if (playfab == this) {
         playfab = nullptr;
     }

@@ -122,6 +122,8 @@ class PlayfabAuth : public Engine::Component {
         return parameters;
     }
 
+    // Clears `playfab` when it is this instance.
+    void Unregister();
     void OnLogin(const Engine::LoginResult& result);
     void OnTitleData(const std::map<std::string, std::string>& data);
     void ShowFailure(const std::string& step, const Engine::PlayFabError& error);
