@@ -77,7 +77,7 @@ class GameManagerHarness {
 
         Engine::GameObject* canvas = scene.CreateObject("Canvas");
         canvas->AddComponent<Engine::Canvas>();
-        for (const char* id : {"main", "game"}) {
+        for (const char* id : {"main", "bundles", "pack_levels", "game"}) {
             auto* screen = canvas->CreateChild(id)->AddComponent<Tavik::Screen>();
             screen->id = id;
             screens->screens.push_back(screen);

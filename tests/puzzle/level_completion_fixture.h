@@ -55,9 +55,15 @@ class CompletionHarness {
         popup = popupObject->AddComponent<RecordingPopup>();
         game.popups->RegisterPopup("level_complete", popup);
         world.Frames(1);
-        backend.Succeed("LoginWithCustomID", FakeBackend::Login("ACC1", 0));
-        backend.Succeed("GetTitleData", std::map<std::string, std::string>{
-                                            {"limitation", options.limitation ? "on" : "true"}});
+        LogIn(options.limitation);
+    }
+
+    // Answers the wallet's login and title data (a fatal assertion cannot sit in a constructor).
+    void LogIn(bool limitation) {
+        ASSERT_TRUE(backend.Succeed("LoginWithCustomID", FakeBackend::Login("ACC1", 0)));
+        ASSERT_TRUE(backend.Succeed(
+            "GetTitleData",
+            std::map<std::string, std::string>{{"limitation", limitation ? "on" : "true"}}));
     }
 
     // Runs the teardown hooks, so the daily counter and the wallet unregister.

@@ -222,18 +222,28 @@ TEST(LevelCompletionTest, ThePopupsActionMovesOnAndNoActionStays) {
         std::vector<std::any> outData;
         int32_t activeIndex;  // afterwards
         int starts;           // level starts caused by the action
+        const char* screen;   // afterwards
     };
     for (const Case& c :
-         {Case{{std::string("next_level")}, 1, 1}, Case{{std::string("replay")}, 0, 1},
-          Case{{}, 0, 0}, Case{{std::string("")}, 0, 0}, Case{{7}, 0, 0},
-          Case{{std::string("Next_Level")}, 0, 0}}) {
+         {Case{{std::string("next_level")}, 1, 1, "game"},
+          Case{{std::string("replay")}, 0, 1, "game"},
+          Case{{std::string("back_to_level_list")}, 0, 0, "pack_levels"},
+          Case{{std::string("back_to_bundle_list")}, 0, 0, "bundles"},
+          Case{{std::string("back_to_home")}, 0, 0, "bundles"}, Case{{}, 0, 0, "game"},
+          Case{{std::string("")}, 0, 0, "game"}, Case{{7}, 0, 0, "game"},
+          Case{{std::string("Next_Level")}, 0, 0, "game"}}) {
         CompletionHarness h;
+        // Reached through the menus, as a player does.
+        h.game.screens->Show("bundles");
+        h.game.screens->Show("pack_levels");
+        h.game.world.Frames(1);
         ASSERT_TRUE(h.game.Start(kPackA, 0));
         h.Complete(2);
         int started = h.game.levelStarted;
         h.ClosePopup(c.outData);
         EXPECT_EQ(h.game.Manager().ActiveLevelData()->LevelIndex(), c.activeIndex);
         EXPECT_EQ(h.game.levelStarted - started, c.starts);
+        EXPECT_EQ(h.game.screens->CurrentScreenId(), c.screen);
     }
 }
 
