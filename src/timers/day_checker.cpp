@@ -11,12 +11,15 @@
 #include "engine/prefs.h"
 #include "engine/services.h"
 #include "engine/ui/text.h"
+#include "timers/check_in_flight.h"
 #include "timers/network_time_source.h"
 #include "timers/time_answers.h"
 
 namespace {
 
 constexpr const char* kIdleText = "*You can Cash Out once in a day.";
+constexpr const char* kWaitingText = "Checking the time";
+constexpr float kLongestDay = 366.0f * 86400;
 
 }  // namespace
 
@@ -26,6 +29,11 @@ void DayChecker::Awake() {
                            std::to_string(dayDurationInSeconds) +
                            " is refused (want at least 1 s); using 86400");
         dayDurationInSeconds = kDefaultDayDuration;
+    } else if (dayDurationInSeconds > kLongestDay) {
+        Engine::Log::Error("[DayChecker] dayDurationInSeconds " +
+                           std::to_string(dayDurationInSeconds) +
+                           " is too long (at most 366 days); using 366 days");
+        dayDurationInSeconds = kLongestDay;
     }
 }
 
@@ -34,9 +42,27 @@ void DayChecker::Start() {
 }
 
 void DayChecker::Update() {
-    if (StartNow) {
-        CheckDay();
+    if (!StartNow) {
+        return;
     }
+    // Without a synced network time the device clock would judge the window: it waits instead.
+    if (!hasTime) {
+        SetLabel(kWaitingText);
+        return;
+    }
+    CheckDay();
+}
+
+void DayChecker::OnApplicationPause(bool paused) {
+    if (paused || !IsActiveAndEnabled()) {
+        return;
+    }
+    // Time in the background is measured again against the network.
+    if (retryRoutine != 0) {
+        StopRoutine(retryRoutine);
+        retryRoutine = 0;
+    }
+    CheckAgain();
 }
 
 void DayChecker::SetTime() {
@@ -71,7 +97,10 @@ void DayChecker::CheckAgain() {
 void DayChecker::CheckDay() {
     TimeInstant now = GetSynchronizedTime();
     const Engine::DeviceZone* zone = GetServices().deviceZone;
-    Engine::Log::Error(TargetDateText(now, zone) + " " + TargetDateText(targetDate, zone));
+    if (!loggedTarget || *loggedTarget != targetDate) {
+        loggedTarget = targetDate;
+        Engine::Log::Error(TargetDateText(now, zone) + " " + TargetDateText(targetDate, zone));
+    }
     if (now >= targetDate) {
         DayOver();
     } else {
@@ -81,8 +110,13 @@ void DayChecker::CheckDay() {
 }
 
 void DayChecker::DayOver() {
+    Engine::PreferenceStore& prefs = *GetServices().prefs;
+    if (prefs.GetInt(kTimeStartNowKey, 0) != 1) {
+        return;
+    }
     Engine::Log::Info("The day is over!");
-    GetServices().prefs->SetInt(kTimeStartNowKey, 0);
+    prefs.SetInt(kTimeStartNowKey, 0);
+    prefs.Flush();
 }
 
 void DayChecker::DisplayRemainingTime(std::chrono::microseconds remaining) {
@@ -98,6 +132,10 @@ void DayChecker::ClearRemainingTimeText() {
 }
 
 Engine::Routine DayChecker::Synchronize(bool showIdleText) {
+    if (syncInFlight) {
+        co_return;
+    }
+    InFlight inFlight(syncInFlight);
     auto done = std::make_shared<bool>(false);
     if (Engine::Web* web = GetServices().web) {
         Engine::WebRequest request;
@@ -117,6 +155,16 @@ Engine::Routine DayChecker::Synchronize(bool showIdleText) {
     ReloadStoredWindow(showIdleText);
 }
 
+Engine::Routine DayChecker::RetryAfter(double delaySeconds) {
+    Engine::SteadyDuration due =
+        SteadyNow(*this) + std::chrono::duration_cast<Engine::SteadyDuration>(
+                               std::chrono::duration<double>(delaySeconds));
+    Engine::WaitUntil elapsed([this, due] { return SteadyNow(*this) >= due; });
+    co_await elapsed;
+    retryRoutine = 0;
+    CheckAgain();
+}
+
 void DayChecker::AcceptSync(const Engine::WebResponse& response) {
     std::string why;
     std::optional<TimeInstant> instant;
@@ -129,8 +177,15 @@ void DayChecker::AcceptSync(const Engine::WebResponse& response) {
         Engine::Log::Error("Failed to synchronize time with the server");
         Engine::Log::Warning("[DayChecker] " + Engine::UrlPath(serverTimeEndpoint) + ": " + why +
                              "; the time stays as it was");
+        if (!hasTime && retryRoutine == 0 && IsActiveAndEnabled()) {
+            double delay = backoff.NextDelaySeconds();
+            Engine::Log::Warning("[DayChecker] no network time yet; syncing again in " +
+                                 std::to_string(static_cast<int>(delay)) + " s");
+            retryRoutine = StartRoutine(RetryAfter(delay));
+        }
         return;
     }
+    backoff.Reset();
     syncedNetworkTime = *instant;
     syncedAt = SteadyNow(*this);
     hasTime = true;

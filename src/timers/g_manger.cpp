@@ -52,7 +52,9 @@ void GManger::AddLevelComplete() {
     if (levelComplete < INT_MAX) {
         ++levelComplete;
     }
+    // Flushed at once: a crash must not give back a counted completion.
     GetServices().prefs->SetInt(kLevelCompleteKey, levelComplete);
+    GetServices().prefs->Flush();
     if (levelComplete >= maxLevelComplete) {
         canEarn = false;
     }
@@ -61,6 +63,7 @@ void GManger::AddLevelComplete() {
 void GManger::ResetLevelComplete() {
     levelComplete = 0;
     GetServices().prefs->SetInt(kLevelCompleteKey, 0);
+    GetServices().prefs->Flush();
     canEarn = true;
 }
 

@@ -9,6 +9,7 @@
 //  - A stored count that is not an int, or is negative, is logged and counted as 0; the stored
 //    value stays until the next completion or renewal writes over it.
 //  - The count stops at the largest int rather than wrapping.
+//  - Every write of the count flushes the preference store, so a crash keeps it.
 #pragma once
 
 #include "engine/component.h"

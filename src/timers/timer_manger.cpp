@@ -46,6 +46,7 @@ void TimerManger::enableButton() {
 void TimerManger::RenewAllowance() {
     Engine::Log::Info("[TimerManger] the level allowance renews");
     GetServices().prefs->SetInt(GManger::kLevelCompleteKey, 0);
+    GetServices().prefs->Flush();
     if (GManger* allowance = GManger::GM) {
         allowance->levelComplete = 0;
         allowance->canEarn = true;

@@ -15,6 +15,12 @@ namespace {
 using TimersTesting::Answer;
 using TimersTesting::TimersWorld;
 
+// What a crash right now would leave: the store as last flushed.
+int FlushedInt(TimersWorld& w, const std::string& key) {
+    Engine::FilePreferenceStore disk(w.world.files.DataPath("prefs.json"), "t");
+    return disk.GetInt(key, -1);
+}
+
 GManger* AddAllowance(TimersWorld& w) {
     return w.Add<GManger>([](GManger& g) {
         g.maxLevelComplete = 10;
@@ -34,6 +40,7 @@ TEST(GManger, TheTenthCompletionClosesEarningUntilRenewalAlsoAfterARestart) {
     EXPECT_FALSE(allowance->canEarn);
     EXPECT_TRUE(allowance->isCompleteLevels());
     EXPECT_EQ(w.prefs().GetInt(GManger::kLevelCompleteKey), 10);
+    EXPECT_EQ(FlushedInt(w, GManger::kLevelCompleteKey), 10);
 
     w.world.RestartScene();
     allowance = AddAllowance(w);
@@ -103,10 +110,13 @@ TEST(TimerManger, AWindowsEndRenewsTheAllowanceOnceAndStartsTheNextWindow) {
     }
     EXPECT_FALSE(l.allowance->canEarn);
 
+    EXPECT_EQ(FlushedInt(l.w, GManger::kLevelCompleteKey), 10);
+
     l.w.Run(3601);
     EXPECT_EQ(l.Renewals(), 2);
     EXPECT_TRUE(l.allowance->canEarn);
     EXPECT_EQ(l.w.prefs().GetInt(GManger::kLevelCompleteKey), 0);
+    EXPECT_EQ(FlushedInt(l.w, GManger::kLevelCompleteKey), 0);
     EXPECT_EQ(l.w.prefs().GetString("LevelLimitStart"), "11:00:00");
     l.w.Run(120);
     EXPECT_EQ(l.Renewals(), 2);
@@ -197,6 +207,63 @@ TEST(DayChecker, AnUnreadableTargetIsLoggedAndKept) {
     w.Frames(1);
     EXPECT_TRUE(day->StartNow);
     EXPECT_EQ(w.prefs().GetInt(DayChecker::kTimeStartNowKey), 0);
+}
+
+TEST(DayChecker, WithoutASyncARunningWindowWaitsAndTheDeviceClockCannotEndIt) {
+    TimersWorld w("2026-03-10T09:00:00Z");
+    w.prefs().SetString(DayChecker::kTargetDateKey, "2026-03-10T12:00:00+00:00");
+    w.prefs().SetInt(DayChecker::kTimeStartNowKey, 1);
+    w.worldAnswer = Answer(0, "");
+    auto* day = w.Add<DayChecker>([](DayChecker& d) {
+        d.serverTimeEndpoint = TimersTesting::kWorldUrl;
+        d.remainingTimeText = d.GetGameObject()->CreateChild("left")->AddComponent<Engine::Text>();
+    });
+    w.Frames(2);
+    w.world.deviceClock.Advance(std::chrono::hours(24));
+    w.Run(20);
+    EXPECT_FALSE(day->hasTime);
+    EXPECT_EQ(w.prefs().GetInt(DayChecker::kTimeStartNowKey), 1);
+    EXPECT_EQ(day->remainingTimeText->text, "Checking the time");
+    // The retries reach the host once it answers again.
+    w.worldAnswer.reset();
+    w.Run(20);
+    EXPECT_TRUE(day->hasTime);
+    EXPECT_EQ(day->remainingTimeText->text.rfind("Next day in: 02:59:", 0), 0u);
+    EXPECT_EQ(w.prefs().GetInt(DayChecker::kTimeStartNowKey), 1);
+}
+
+TEST(DayChecker, ResumingSyncsAgain) {
+    Window d("2026-03-10T09:00:00Z");
+    d.day->SetTime();
+    d.w.Frames(2);
+    // The steady clock stood still while the device slept; the network time did not.
+    d.w.world.scene().SendApplicationPause(true);
+    d.w.worldClock.Advance(std::chrono::hours(25));
+    d.w.world.deviceClock.Advance(std::chrono::hours(25));
+    d.w.world.scene().SendApplicationPause(false);
+    d.w.Frames(3);
+    EXPECT_EQ(d.w.prefs().GetInt(DayChecker::kTimeStartNowKey), 0);
+}
+
+TEST(DayChecker, TheWindowsEndIsLoggedWrittenAndFlushedOnce) {
+    Window d("2026-03-10T09:00:00Z", 10);
+    Engine::CapturingLog log;
+    d.day->SetTime();
+    d.w.Run(30);
+    int over = 0;
+    for (const Engine::LogEntry& entry : log.entries) {
+        over += entry.text == "The day is over!" ? 1 : 0;
+    }
+    EXPECT_EQ(over, 1);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
+    EXPECT_EQ(FlushedInt(d.w, DayChecker::kTimeStartNowKey), 0);
+}
+
+TEST(DayChecker, AWindowAboveAYearIsCutWithOneError) {
+    Engine::CapturingLog log;
+    Window d("2026-03-10T09:00:00Z", 1e9f);
+    EXPECT_EQ(d.day->dayDurationInSeconds, 366.0f * 86400);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
 }
 
 }  // namespace
