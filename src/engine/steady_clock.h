@@ -1,5 +1,7 @@
 // A clock that only moves forward at the pace of real time: the player cannot set it, and it keeps
-// running while the app is in the background. Countdowns measure their remainder on it.
+// running while the app is in the background and, on Linux, while the system is suspended
+// (CLOCK_BOOTTIME). Elsewhere it is std::chrono::steady_clock, which may stop during a suspend:
+// countdowns measure their remainder on it and re-check against network time on resume.
 #pragma once
 
 #include <atomic>
@@ -18,7 +20,7 @@ class SteadyClock {
     virtual SteadyDuration Now() const = 0;
 };
 
-// The machine's monotonic clock.
+// The machine's monotonic clock, counting suspend where the system offers that.
 class RealSteadyClock : public SteadyClock {
   public:
     SteadyDuration Now() const override;

@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "timers/check_in_flight.h"
 #include "timers/clock_text.h"
 #include "timers/cooldown_math.h"
 #include "timers/network_time_source.h"
@@ -78,6 +79,11 @@ void CooldownTimer::rewardClicked() {
 }
 
 Engine::Routine CooldownTimer::CheckTime() {
+    // The running check's answer decides for both (a resume and a countdown's end in one frame).
+    if (checkInFlight) {
+        co_return;
+    }
+    InFlight inFlight(checkInFlight);
     if (ChecksShowStatus()) {
         disableButton();
         SetStatus("Checking the time");
@@ -92,11 +98,12 @@ Engine::Routine CooldownTimer::CheckTime() {
     // A named awaiter: g++ 12 destroys temporaries of a co_await expression twice.
     Engine::WaitUntil answered = source->WaitFor(fetch);
     co_await answered;
+    // The decision may start the next check (a renewal starts a new window).
+    inFlight.Release();
     if (!fetch->succeeded) {
         ScheduleRetry("the time check failed");
         co_return;
     }
-    backoff.Reset();
     if (retryRoutine != 0) {
         StopRoutine(retryRoutine);
         retryRoutine = 0;
@@ -119,9 +126,12 @@ void CooldownTimer::updateTime() {
         Engine::Log::Error(LogTag() + " " + why + "; the next network time becomes the start");
     }
     if (stored == StoredStart::Standby || stored == StoredStart::Unreadable) {
-        // As designed, a fresh fetch is started; the start is the answer just awaited.
+        // A fresh fetch keeps the source's fields current for its readers; it answers later, so
+        // the start is the answer just awaited.
         source->BeginFetch();
-        RecordStart(*source);
+        if (!RecordStart(*source)) {
+            return;
+        }
         Engine::Log::Info("Day had passed - configuring now");
         _configTimerSettings();
         return;
@@ -139,21 +149,29 @@ void CooldownTimer::updateTime() {
     }
     if (*startDate < *nowDate) {
         Engine::Log::Info("Day has passed");
+        backoff.Reset();
         _timerComplete = true;
         OnCooldownOver();
     } else if (*startDate > *nowDate) {
         Engine::Log::Info("error with date");
+        ScheduleRetry("the start's date is after the network date");
     } else {
         Engine::Log::Info("Same Day - configuring now");
         _configTimerSettings();
     }
 }
 
-void CooldownTimer::RecordStart(NetworkTimeSource& source) {
+bool CooldownTimer::RecordStart(NetworkTimeSource& source) {
+    if (!ParseTimeOfDay(source.CurrentTimeText()) ||
+        !OrderedDateNumber(source.CurrentDateNumber(), source.DateForm())) {
+        ScheduleRetry("the network time cannot be read");
+        return false;
+    }
     Engine::PreferenceStore& prefs = *GetServices().prefs;
     prefs.SetString(DataName, source.CurrentTimeText());
     prefs.SetInt(DataName_2, source.CurrentDateNumber());
     prefs.Flush();
+    return true;
 }
 
 void CooldownTimer::_configTimerSettings() {
@@ -166,6 +184,7 @@ void CooldownTimer::_configTimerSettings() {
     auto start = ParseTimeOfDay(GetServices().prefs->GetString(DataName));
     if (!start) {
         // Never started: nothing to count down.
+        backoff.Reset();
         _timerComplete = true;
         OnCooldownOver();
         return;
@@ -184,6 +203,7 @@ void CooldownTimer::_configTimerSettings() {
     timer = static_cast<double>(_remainingTime.count()) * 1000;
     setProgressWhereWeLeftOff();
     Engine::Log::Info("remainingTime: " + DurationText(_remainingTime));
+    backoff.Reset();
     if (judged.outcome == CooldownJudgement::Outcome::Over) {
         _timerComplete = true;
         OnCooldownOver();
@@ -192,6 +212,7 @@ void CooldownTimer::_configTimerSettings() {
     _timerComplete = false;
     disableButton();
     _timerIsReady = true;
+    ++countdownNumber;
     countdownStartedAt = SteadyNow(*this);
     countdownFrom = _remainingTime;
     // At once, not from the next frame: the status text would flash for a frame otherwise.

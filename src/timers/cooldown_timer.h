@@ -1,4 +1,4 @@
-// The shared design of the cooldowns that survive restarts and are judged against network time;
+// The shared algorithm of the cooldowns that survive restarts and are judged against network time;
 // TimeCashOutMnager, TimeCashOutManager and TimerManger differ only in the hooks below.
 //
 // The start is kept in the preference store (a time of day under `DataName`, the source's date
@@ -24,8 +24,11 @@
 //    error when the timer awakes; such a timer never counts and its button stays off.
 //  - A network "now" earlier than the start on the same date (the source's clock stepped back)
 //    counts as no time elapsed: the remainder never exceeds the length.
-//  - "error with date" (the start's date after the source's) leaves everything as it is until
-//    the next check: at the next start of the app, a resume, or a press.
+//  - "error with date" (the start's date after the source's) changes nothing stored and is a
+//    failed check: retried with the back-off and on resume, so it cannot lock the button until
+//    a restart. The back-off starts over only when a check decides (over, or counting).
+//  - A start is recorded only from a readable time and date number.
+//  - A check started while another is waiting for its answer is skipped: that answer decides.
 #pragma once
 
 #include <chrono>
@@ -127,6 +130,8 @@ class CooldownTimer : public Engine::Component {
     virtual void OnCooldownOver() { enableButton(); }
     // Called every frame while the countdown runs.
     virtual void OnCountdownFrame() {}
+    // Counts the countdowns configured so far: a new one has a new number.
+    int CountdownNumber() const { return countdownNumber; }
 
     void SetStatus(const std::string& text) const;
     // The start as stored; `why` says what cannot be read when it is Unreadable.
@@ -134,7 +139,8 @@ class CooldownTimer : public Engine::Component {
     StoredStart ReadStoredStart(std::string& why) const;
 
   private:
-    void RecordStart(NetworkTimeSource& source);
+    // False (and a retry) when the source's time or date number cannot be read.
+    bool RecordStart(NetworkTimeSource& source);
     // The fill, `timer` and the countdown label for `left`.
     void ShowCountdown(Engine::SteadyDuration left);
     void ScheduleRetry(const std::string& why);
@@ -142,6 +148,8 @@ class CooldownTimer : public Engine::Component {
     bool ValidateSettings();
 
     bool settingsValid = false;
+    bool checkInFlight = false;
+    int countdownNumber = 0;
     RetryBackoff backoff;
     Engine::RoutineId retryRoutine = 0;
     // The steady clock when the countdown was configured, and the time left then.

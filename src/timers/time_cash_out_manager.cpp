@@ -24,6 +24,10 @@ NetworkTimeSource* TimeCashOutManager::Source() const {
 }
 
 void TimeCashOutManager::OnCountdownFrame() {
+    if (loggedCountdown == CountdownNumber()) {
+        return;
+    }
+    loggedCountdown = CountdownNumber();
     Engine::Log::Info(Engine::ToText(_timerIsReady));
 }
 

@@ -37,11 +37,14 @@ class TimeCashOutManager : public CooldownTimer {
     std::string CountdownText(const std::string& remaining) const override {
         return "Come back in " + remaining + " to more Withdrawal";
     }
-    // Logs the ready flag ("True"), as the design does every frame while the countdown runs.
+    // Logs the ready flag ("True") when a countdown starts running, not every frame: a log line a
+    // frame fills memory and the terminal.
     void OnCountdownFrame() override;
 
   private:
     Tavik::GuardedSetting<Engine::Text> labelGuard;
     Tavik::GuardedSetting<Engine::Button> buttonGuard;
     Tavik::GuardedSetting<Engine::Image> progressGuard;
+    // The countdown whose ready flag was logged.
+    int loggedCountdown = 0;
 };

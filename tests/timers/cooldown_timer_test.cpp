@@ -140,6 +140,23 @@ TEST(CooldownTimer, TheWorldClockMemberEndsOnANewYearDespiteItsMonthFirstNumbers
     }
 }
 
+TEST(CooldownTimer, TheWithdrawalCountdownLogsItsReadyFlagOncePerCountdown) {
+    TimersWorld w("2026-03-10T10:15:00Z");
+    w.Add<TimeManager>([](TimeManager& m) { m.serverTimeEndpoint = TimersTesting::kWorldUrl; });
+    auto* timer = AddTimer<TimeCashOutManager>(w);
+    w.Frames(3);
+    Engine::CapturingLog log;
+    timer->rewardClicked();
+    w.Run(10);
+    timer->rewardClicked();
+    w.Run(10);
+    int ready = 0;
+    for (const Engine::LogEntry& entry : log.entries) {
+        ready += entry.text == "True" ? 1 : 0;
+    }
+    EXPECT_EQ(ready, 2);
+}
+
 TEST(CooldownTimer, WithTheHostFailingNothingStartsAndChecksBackOff) {
     MakerSetup s("2026-03-10T10:15:00Z");
     TimeCashOutMnager* timer = s.Start();
@@ -216,6 +233,59 @@ TEST(CooldownTimer, ResumingAfterTheBackgroundEndsTheCooldownFromNetworkTime) {
     s.w.Pass(3600);
     s.w.world.scene().SendApplicationPause(false);
     s.w.Frames(2);
+    EXPECT_TRUE(timer->timerButton->interactable);
+}
+
+TEST(CooldownTimer, TheResumeCheckEndsTheCooldownWhenTheSteadyClockMissedTheSleep) {
+    MakerSetup s("2026-03-10T10:15:00Z");
+    TimeCashOutMnager* timer = s.Start();
+    timer->rewardClicked();
+    s.w.Frames(3);
+    s.w.world.scene().SendApplicationPause(true);
+    // A system suspend the steady clock did not count.
+    s.w.worldClock.Advance(std::chrono::hours(1));
+    s.w.world.deviceClock.Advance(std::chrono::hours(1));
+    s.w.world.scene().SendApplicationPause(false);
+    s.w.Frames(2);
+    EXPECT_TRUE(timer->timerButton->interactable);
+}
+
+TEST(CooldownTimer, ADateAfterTheNetworksIsRetriedUntilTheNetworkCatchesUp) {
+    MakerSetup s("2026-03-10T23:59:50Z");
+    s.w.prefs().SetString(kStart, "23:59:55");
+    s.w.prefs().SetInt(kDate, 20260311);
+    TimeCashOutMnager* timer = s.Start();
+    EXPECT_FALSE(timer->timerButton->interactable);
+    // The retry after 5 s still sees 10 March; the one 10 s later sees 11 March, the same day.
+    s.w.Run(16);
+    EXPECT_FALSE(timer->timerButton->interactable);
+    EXPECT_TRUE(timer->_timerIsReady);
+}
+
+TEST(CooldownTimer, AnAnswerWithAnImpossibleDateRecordsNoStart) {
+    MakerSetup s("2026-03-10T10:15:00Z");
+    TimeCashOutMnager* timer = s.Start();
+    s.w.makerAnswer = Answer(200, "2026-13-45/10:15:00");
+    timer->rewardClicked();
+    s.w.Run(2);
+    EXPECT_EQ(s.w.prefs().GetString(kStart), "Standby");
+    EXPECT_FALSE(s.w.prefs().HasKey(kDate));
+}
+
+TEST(CooldownTimer, AResumeInTheFrameTheCountdownEndsStartsOneCheck) {
+    MakerSetup s("2026-03-10T10:15:00Z");
+    TimeCashOutMnager* timer = s.Start();
+    timer->rewardClicked();
+    s.w.Frames(3);
+    s.w.Pass(3600);
+    Engine::CapturingLog log;
+    s.w.world.scene().SendApplicationPause(false);
+    s.w.Frames(3);
+    int checks = 0;
+    for (const Engine::LogEntry& entry : log.entries) {
+        checks += entry.text == "==> Checking for new time" ? 1 : 0;
+    }
+    EXPECT_EQ(checks, 1);
     EXPECT_TRUE(timer->timerButton->interactable);
 }
 
