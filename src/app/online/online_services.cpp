@@ -119,6 +119,16 @@ bool OnlineServices::Start(const OnlineSetup& setup, const GameConfig& config,
     if (endpoints.worldTimeHost.empty()) {
         endpoints.worldTimeHost = endpoints.backendUrl;
     }
+    // The hosted service serves no /timemanager.php, so every maker time check would fail
+    // quietly. An error rather than a fallback to the world-time host: that host answers /api/ip
+    // in JSON, not the maker's time line, and would fail the same way with a less clear cause.
+    if (endpoints.makerTimeHost.find(".playfabapi.com") != std::string::npos) {
+        Engine::Log::Error(std::string(kSection) +
+                           ".makerTimeHost resolves to the hosted service " +
+                           endpoints.makerTimeHost +
+                           ", which has no /timemanager.php: the maker's time checks will all "
+                           "fail; set it to the maker's web host");
+    }
 
     curl = std::make_unique<Services::CurlWeb>();
     if (setup.scriptedNetwork) {
