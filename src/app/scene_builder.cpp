@@ -2,6 +2,7 @@
 // bar and the popups, all joining the scene together so every part can find the others.
 #include "app/scene_builder.h"
 
+#include "app/scene/cash_out_builder.h"
 #include "app/scene/scene_parts.h"
 #include "app/scene/timers_builder.h"
 #include "app/scene/ui_factory.h"
@@ -93,9 +94,11 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     BuildMainScreen(screens, context);
     BuildTimerPanels(context.screens.back()->GetGameObject(), context);
     BuildLoginPanel(context.screens.back()->GetGameObject(), context);
+    BuildRewardsButtons(context.screens.back()->GetGameObject());
     BuildBundlesScreen(screens, context);
     BuildLevelListScreen(screens, context);
     BuildGameScreen(screens, context);
+    BuildCashOutScreen(screens, context);
     BuildTopBar(canvas.get(), context);
     Engine::GameObject* popups = Ui::Node(canvas.get(), "popups");
     Ui::Fill(popups);
@@ -103,6 +106,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     BuildSettingsPopup(popups, context);
     BuildLevelCompletePopup(popups, context);
     BuildLimitDimondPopup(popups, context);
+    BuildCashOutPopups(popups, context);
     // Over every screen and popup, so an award made in the popup is seen.
     BuildWalletBanner(canvas.get(), context);
 
@@ -118,6 +122,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     for (auto& timer : BuildTimers(context)) {
         roots.push_back(std::move(timer));
     }
+    ConnectCashOutTimer(context);
     roots.push_back(BuildWallet(context));
     roots.push_back(std::move(canvas));
     scene.InstantiateRoots(std::move(roots));

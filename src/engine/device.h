@@ -18,6 +18,11 @@ class Device {
     virtual std::string UniqueId() const = 0;
     virtual void OpenUrl(const std::string& url) = 0;
     virtual void ShareText(const std::string& text) = 0;
+    // True where sharing puts the text on the clipboard (a desktop has no share sheet), so the
+    // game tells the player to paste it.
+    virtual bool SharesToClipboard() const { return false; }
+    // The app's window (or activity) has the input focus; false while another app is in front.
+    virtual bool HasFocus() const { return true; }
     virtual void SetClipboard(const std::string& text) = 0;
     virtual std::string Clipboard() const = 0;
     // The URL the app was launched with; empty when none.
@@ -57,7 +62,12 @@ class RecordingDevice : public Device {
 
     std::string UniqueId() const override { return uniqueId; }
     void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
-    void ShareText(const std::string& text) override { sharedTexts.push_back(text); }
+    // Stands in for a desktop: the shared text also lands on the clipboard.
+    void ShareText(const std::string& text) override {
+        sharedTexts.push_back(text);
+        clipboard = text;
+    }
+    bool SharesToClipboard() const override { return true; }
     void SetClipboard(const std::string& text) override { clipboard = text; }
     std::string Clipboard() const override { return clipboard; }
     std::string LaunchUrl() const override { return launchUrl; }

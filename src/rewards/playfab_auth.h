@@ -27,6 +27,11 @@
 //    another: "daily", "wheel", "referral", "offer:ITEMID").
 //  - The balance label shows "-" until the login has read the balance.
 //  - The object is kept across scene loads when it is a root object.
+//  - Cash-out: a press while one is in flight is ignored. A "GetCashOut" the server refuses (or
+//    that fails on the network) shows "cashoutNotSuccess" and leaves the balance (the server's,
+//    just read) and the cooldown as they were. After a booked cash-out the local balance is
+//    what the server kept (the remainder below 500, as its answer's "debited" tells), not 0, so
+//    the label agrees with the server; 0 when the answer does not say.
 #pragma once
 
 #include <map>
@@ -37,6 +42,7 @@
 #include "engine/backend_client.h"
 #include "engine/component.h"
 #include "engine/routine.h"
+#include "engine/weak.h"
 #include "framework/ui_component.h"
 #include "rewards/wallet_banner.h"
 
@@ -45,6 +51,8 @@ class Animator;
 class GameObject;
 class Text;
 }  // namespace Engine
+
+class TimeCashOutMnager;
 
 class PlayfabAuth : public Engine::Component {
   public:
@@ -96,6 +104,14 @@ class PlayfabAuth : public Engine::Component {
     int GetDimond() const { return dimond; }
     const std::string& GetMyID() const { return myID; }
 
+    // Cashes out the whole balance to `email`: re-reads the balance from the server, refuses below
+    // 500 ("cashoutNotSuccess"), else runs "GetCashOut" with the bitcoin text recomputed from that
+    // balance (`bitcoinamount` is replaced); on success restarts `timer` and shows
+    // "cashoutSuccess". Ignored while a cash-out is in flight. `timer` may be null.
+    void cashout(const std::string& email, TimeCashOutMnager* timer,
+                 const std::string& bitcoinamount);
+    bool CashOutInFlight() const { return cashOutInFlight; }
+
     // The panel's Retry: repeats the failed login or title-data read; nothing otherwise.
     void Retry();
     // Writes `text` into the message label (getDimondText_2) and shows it as a notice.
@@ -131,6 +147,8 @@ class PlayfabAuth : public Engine::Component {
     void SendAward(int amount, const std::string& source);
     Engine::Routine PlayAward(int amount);
     void RefreshBalanceText();
+    void SendCashOut(const std::string& email, Engine::Weak<TimeCashOutMnager> timer);
+    void EndCashOut(const char* popupId);
 
     Tavik::GuardedSetting<Engine::GameObject> panelGuard;
     Tavik::GuardedSetting<Engine::GameObject> retryGuard;
@@ -142,4 +160,5 @@ class PlayfabAuth : public Engine::Component {
     Tavik::GuardedSetting<WalletBanner> bannerGuard;
     LoginState state = LoginState::NotStarted;
     std::vector<std::pair<int, std::string>> awaitingReady;
+    bool cashOutInFlight = false;
 };

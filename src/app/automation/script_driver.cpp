@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "app/automation/device_commands.h"
 #include "app/automation/online_commands.h"
 #include "app/automation/scene_probe.h"
 #include "app/automation/script_outcomes.h"
@@ -117,6 +118,8 @@ class ScriptDriver::Commands {
             d.app->AdvanceDeviceClock(seconds);
         } else if (OnlineCommands::Handles(command)) {
             Guarded([&] { OnlineCommands(d).Execute(w); });
+        } else if (DeviceCommands::Handles(command)) {
+            Guarded([&] { DeviceCommands(d).Execute(w); });
         } else if (command == "print") {
             NeedWords(w, 2, 4, "print WHAT …");
             Print(w);
@@ -319,6 +322,8 @@ class ScriptDriver::Commands {
         }
         if (OnlineCommands::Prints(what)) {
             Guarded([&] { OnlineCommands(d).Print(w); });
+        } else if (DeviceCommands::Prints(what)) {
+            DeviceCommands(d).Print(w);
         } else if (what == "screen") {
             out << "screen " << CurrentScreenId() << '\n';
         } else if (what == "popups") {

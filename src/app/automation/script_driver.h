@@ -45,6 +45,7 @@ class ScriptDriver {
     class Commands;
     friend class Commands;
     friend class OnlineCommands;
+    friend class DeviceCommands;
 
     // Starts the app and settles its start-up requests; false with the reason in `why`.
     bool StartApp(std::string& why);

@@ -30,6 +30,7 @@ class Animator;
 }
 class WalletBanner;
 
+class CashOutSystem;
 class DayChecker;
 class TimeCashOutManager;
 class TimeCashOutMnager;
@@ -89,6 +90,8 @@ struct SceneContext {
     TimeCashOutMnager* dailyRewardTimer = nullptr;
     TimeCashOutManager* withdrawalTimer = nullptr;
     DayChecker* dayChecker = nullptr;
+    // The rewards screens' components that are handed parts built later.
+    CashOutSystem* cashOutSystem = nullptr;
 };
 
 }  // namespace Orbelle

@@ -1,9 +1,10 @@
 // The timers and their elements, with their settings from content/config.json.
 //
-// Until the cash-out, withdrawal and daily-reward screens exist, their cooldowns sit in a strip at
-// the bottom of the home screen, and pressing a cooldown's button starts it (the owner's action,
-// which will start it after it succeeds, is not built yet). Automation ids name the component,
-// not the screen, so they stay when the elements move.
+// Until the withdrawal and daily-reward screens exist, their cooldowns sit in a strip at the bottom
+// of the home screen, and pressing a cooldown's button starts it (the owner's action, which will
+// start it after it succeeds, is not built yet). The cash-out cooldown and the day window sit on
+// the cash-out screen, whose button is the cooldown's. Automation ids name the component, not the
+// screen, so they stay when the elements move.
 #include "app/scene/timers_builder.h"
 
 #include "app/scene/ui_factory.h"
@@ -91,14 +92,15 @@ void ConfigureCooldown(CooldownTimer& timer, const GameConfig& config, const std
 template <typename T>
 T* AddButtonCooldown(GameObject* parent, const std::string& name, const TimerRowParts& row,
                      const GameConfig& config, const std::string& section,
-                     const std::string& startKey, const std::string& dateKey) {
+                     const std::string& startKey, const std::string& dateKey,
+                     bool pressStarts = true) {
     T* timer = parent->CreateChild(name)->AddComponent<T>();
     ConfigureCooldown(*timer, config, section, startKey, dateKey);
     timer->timeLabel = row.label;
     timer->timerButton = row.button;
     timer->_progress = row.progress;
     // Stands in for the owner's action until it exists: a press starts the cooldown.
-    if (row.button) {
+    if (row.button && pressStarts) {
         Engine::Weak<T> weak(timer);
         row.button->AddClickListener([weak] {
             if (T* live = weak.Live()) {
@@ -114,11 +116,17 @@ T* AddButtonCooldown(GameObject* parent, const std::string& name, const TimerRow
 void BuildTimerPanels(GameObject* mainScreen, SceneContext& context) {
     BuildLevelTimerPanel(mainScreen, context);
     GameObject* strip = Ui::Node(mainScreen, "rewardTimers");
-    Ui::Place(strip, {0.5f, 0}, {0, kStripBottom}, {1000, 4 * kRowHeight + 3 * kRowGap});
+    Ui::Place(strip, {0.5f, 0}, {0, kStripBottom}, {1000, 2 * kRowHeight + kRowGap});
     TimerUi& ui = context.timerUi;
-    ui.dailyReward = MakeTimerRow(strip, "dailyRewardTimer", "Daily reward", 3);
-    ui.cashOut = MakeTimerRow(strip, "cashOutTimer", "Cash out", 2);
-    ui.withdrawal = MakeTimerRow(strip, "withdrawalTimer", "Withdraw", 1, 28);
+    ui.dailyReward = MakeTimerRow(strip, "dailyRewardTimer", "Daily reward", 1);
+    ui.withdrawal = MakeTimerRow(strip, "withdrawalTimer", "Withdraw", 0, 28);
+}
+
+void BuildCashOutTimerRows(GameObject* parent, SceneContext& context) {
+    GameObject* strip = Ui::Node(parent, "cashOutTimers");
+    Ui::Fill(strip);
+    TimerUi& ui = context.timerUi;
+    ui.cashOut = MakeTimerRow(strip, "cashOutTimer", "Cash out", 1);
     TimerRowParts day = MakeTimerRow(strip, "dayChecker", "Start day", 0);
     // The day window has a label and a control, no fill.
     day.progress->GetGameObject()->Parent()->SetActive(false);
@@ -159,7 +167,7 @@ std::vector<std::unique_ptr<GameObject>> BuildTimers(SceneContext& context) {
 
     context.cashOutTimer = AddButtonCooldown<TimeCashOutMnager>(
         timers.get(), "CashOutTimer", ui.cashOut, config, "TimeCashOutMnager.cashOut",
-        "CashOutStart", "CashOutDate");
+        "CashOutStart", "CashOutDate", false);
     context.dailyRewardTimer = AddButtonCooldown<TimeCashOutMnager>(
         timers.get(), "DailyRewardTimer", ui.dailyReward, config, "TimeCashOutMnager.dailyReward",
         "DailyRewardStart", "DailyRewardDate");

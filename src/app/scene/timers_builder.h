@@ -14,6 +14,9 @@ namespace Orbelle {
 // The elements the timers drive, built on the home screen until the screens that own them
 // exist; BuildTimers hands them to the timers.
 void BuildTimerPanels(Engine::GameObject* mainScreen, SceneContext& context);
+// The cash-out cooldown's row (its button is the cash-out button: the screen binds it) and the
+// day window's row, over the whole of `parent`, bottom up.
+void BuildCashOutTimerRows(Engine::GameObject* parent, SceneContext& context);
 
 // The timer components, as scene roots: the maker's clock and the allowance each on a root of
 // their own (they are kept across scene loads), the rest together. Call after BuildTimerPanels;

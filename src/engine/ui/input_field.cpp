@@ -7,6 +7,7 @@
 #include "engine/input/event_system.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/text.h"
 
 namespace Engine {
 namespace {
@@ -40,6 +41,7 @@ bool InputField::IsInteractable() const {
 void InputField::SetTextWithoutNotify(std::string value) {
     text = characterLimit > 0 ? CutToCodePoints(value, static_cast<size_t>(characterLimit))
                               : std::move(value);
+    RefreshView();
 }
 
 void InputField::SetText(std::string value) {
@@ -76,6 +78,7 @@ void InputField::EndEdit() {
         return;
     }
     editing = false;
+    RefreshView();
     Notify(true);
 }
 
@@ -84,6 +87,7 @@ void InputField::Select() {
         return;
     }
     editing = true;
+    RefreshView();
     if (Scene* scene = GetScene()) {
         if (auto* events = scene->FindObjectOfType<EventSystem>()) {
             events->SetFocusedInputField(this);
@@ -107,6 +111,17 @@ void InputField::RemoveListener(int listenerId) {
 
 void InputField::OnPointerClick(const PointerEventData& /*eventData*/) {
     Select();
+}
+
+void InputField::RefreshView() {
+    if (textComponent) {
+        textComponent->text = editing ? text + "|" : text;
+        textComponent->richText = false;
+    }
+    if (placeholderComponent) {
+        placeholderComponent->SetEnabled(text.empty() && !editing);
+        placeholderComponent->text = placeholder;
+    }
 }
 
 void InputField::Notify(bool endEdit) {

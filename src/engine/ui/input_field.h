@@ -11,6 +11,8 @@
 
 namespace Engine {
 
+class Text;
+
 class InputField : public Component, public IPointerClickHandler {
   public:
     bool interactable = true;
@@ -18,6 +20,11 @@ class InputField : public Component, public IPointerClickHandler {
     int characterLimit = 0;
     // Shown by the renderer while the text is empty.
     std::string placeholder;
+    // Labels that show the field (children of its object, so they live as long as it): the text
+    // with a caret while editing, and `placeholder`, shown only while the text is empty. Either
+    // may be null.
+    Engine::Text* textComponent = nullptr;
+    Engine::Text* placeholderComponent = nullptr;
 
     // Its own flag and the combined CanvasGroups allow typing and focusing.
     bool IsInteractable() const;
@@ -50,6 +57,7 @@ class InputField : public Component, public IPointerClickHandler {
         std::function<void(const std::string&)> function;
     };
     void Notify(bool endEdit);
+    void RefreshView();
 
     std::string text;
     bool editing = false;

@@ -21,6 +21,8 @@ class SdlDevice : public Device {
     void OpenUrl(const std::string& url) override;
     // Desktops have no share sheet: the text goes to the clipboard.
     void ShareText(const std::string& text) override;
+    bool SharesToClipboard() const override { return true; }
+    bool HasFocus() const override { return focused; }
     void SetClipboard(const std::string& text) override;
     std::string Clipboard() const override;
     std::string LaunchUrl() const override { return launchUrl; }
@@ -32,12 +34,15 @@ class SdlDevice : public Device {
 
     // The platform reports the drawable size in pixels whenever it changes.
     void SetScreenSize(Vector2 size) { screenSize = size; }
+    // The platform reports the window's input focus as it changes.
+    void SetFocus(bool hasFocus) { focused = hasFocus; }
 
   private:
     std::filesystem::path idFile;
     std::string launchUrl;
     mutable std::optional<std::string> uniqueId;
     Vector2 screenSize{540, 960};
+    bool focused = true;
     bool quitRequested = false;
 };
 

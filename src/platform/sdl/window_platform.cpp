@@ -133,6 +133,7 @@ struct WindowPlatform::State {
                 SetPaused(client, true);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                device->SetFocus(false);
                 SetPaused(client, true);
                 break;
             case SDL_WINDOWEVENT_RESTORED:
@@ -141,6 +142,7 @@ struct WindowPlatform::State {
                 minimised = false;
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
+                device->SetFocus(true);
                 minimised = false;
                 SetPaused(client, false);
                 break;

@@ -1,0 +1,17 @@
+// The cash-out screen and its popups "cashoutSuccess" and "cashoutNotSuccess".
+#pragma once
+
+#include "app/scene/scene_context.h"
+#include "engine/game_object.h"
+
+namespace Orbelle {
+
+// The screen "cashout", with the cash-out cooldown's and the day window's rows.
+void BuildCashOutScreen(Engine::GameObject* screens, SceneContext& context);
+void BuildCashOutPopups(Engine::GameObject* popups, SceneContext& context);
+// The home screen's buttons to the cash-out, referral and offers screens.
+void BuildRewardsButtons(Engine::GameObject* mainScreen);
+// Hands the cash-out cooldown (built with the timers, after the screens) to the screen.
+void ConnectCashOutTimer(SceneContext& context);
+
+}  // namespace Orbelle
