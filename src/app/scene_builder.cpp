@@ -99,6 +99,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     BuildLevelListScreen(screens, context);
     BuildGameScreen(screens, context);
     BuildCashOutScreen(screens, context);
+    BuildReferralScreen(screens, context);
     BuildTopBar(canvas.get(), context);
     Engine::GameObject* popups = Ui::Node(canvas.get(), "popups");
     Ui::Fill(popups);

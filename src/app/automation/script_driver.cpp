@@ -579,6 +579,16 @@ bool ScriptDriver::StartApp(std::string& why) {
 }
 
 void ScriptDriver::StopApp(bool normalTeardown) {
+    // The next start's backend listens on another port: answers not printed yet keep the name of
+    // the backend they came from.
+    if (app) {
+        const std::string base = app->Online().Endpoints().backendUrl;
+        for (auto& answered : network.answered) {
+            if (!base.empty() && answered.url.rfind(base, 0) == 0) {
+                answered.url = "<backend>" + answered.url.substr(base.size());
+            }
+        }
+    }
     if (app && normalTeardown) {
         app->Teardown();
     }

@@ -1,4 +1,5 @@
-// The cash-out screen and its popups "cashoutSuccess" and "cashoutNotSuccess".
+// The rewards screens (cash-out, referral, offers) and the cash-out's popups "cashoutSuccess" and
+// "cashoutNotSuccess".
 #pragma once
 
 #include "app/scene/scene_context.h"
@@ -9,6 +10,8 @@ namespace Orbelle {
 // The screen "cashout", with the cash-out cooldown's and the day window's rows.
 void BuildCashOutScreen(Engine::GameObject* screens, SceneContext& context);
 void BuildCashOutPopups(Engine::GameObject* popups, SceneContext& context);
+// The referral screen "referral": own code, friend's code, share progress.
+void BuildReferralScreen(Engine::GameObject* screens, SceneContext& context);
 // The home screen's buttons to the cash-out, referral and offers screens.
 void BuildRewardsButtons(Engine::GameObject* mainScreen);
 // Hands the cash-out cooldown (built with the timers, after the screens) to the screen.

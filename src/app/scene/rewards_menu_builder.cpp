@@ -18,7 +18,8 @@ void BuildRewardsButtons(Engine::GameObject* mainScreen) {
         const char* screenId;
         float x;
     };
-    const Entry entries[] = {{"cashOutButton", "Cash out", "cashout", -330}};
+    const Entry entries[] = {{"cashOutButton", "Cash out", "cashout", -330},
+                             {"referralButton", "Invite", "referral", 0}};
     for (const Entry& entry : entries) {
         auto button = Ui::MakeButton(mainScreen, entry.name, kButtonSize, "ui/pill",
                                      Theme::kPanelRaised, entry.caption, 44, Theme::kText);

@@ -1,0 +1,120 @@
+// Redeeming a friend's referral code: the checks, then the owner's credit, then the player's.
+#include "rewards/referral_system.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/services.h"
+#include "engine/ui/text.h"
+#include "rewards/playfab_auth.h"
+
+namespace {
+
+// The server's own words when it refused; the lost connection otherwise.
+std::string Reason(const Engine::PlayFabError& error) {
+    if (error.httpCode == 0) {
+        return "no connection to the server; try again.";
+    }
+    return error.errorMessage.empty() ? error.error : error.errorMessage;
+}
+
+}  // namespace
+
+void ReferralSystem::ClickButton() {
+    if (id.empty() || isRedeeming) {
+        return;
+    }
+    Check(id);
+}
+
+void ReferralSystem::Check(const std::string& ID) {
+    PlayfabAuth* wallet = PlayfabAuth::playfab;
+    Engine::BackendClient* backend = GetServices().backend;
+    if (!wallet || !backend) {
+        return;
+    }
+    if (ID == wallet->GetMyID()) {
+        Show(kOwnCodeText);
+        return;
+    }
+    isRedeeming = true;
+    backend->GetAccountInfo(
+        ID, this, [this, ID](const Engine::BackendClient::Empty&) { Getdata(ID); },
+        [this](const Engine::PlayFabError&) { Finish(kWrongCodeText); });
+}
+
+void ReferralSystem::Getdata(const std::string& ID) {
+    Engine::BackendClient* backend = GetServices().backend;
+    if (!backend) {
+        isRedeeming = false;
+        return;
+    }
+    backend->GetUserData(
+        this,
+        [this, ID](const std::map<std::string, Engine::UserDataRecord>& data) {
+            if (data.count("referralSystem")) {
+                Finish(kUsedText);
+                return;
+            }
+            SendDimond(ID, kOwnerReward);
+        },
+        [this](const Engine::PlayFabError& error) {
+            Engine::Log::Warning("[ReferralSystem] user data: " + error.GenerateErrorReport());
+            isRedeeming = false;
+        });
+}
+
+void ReferralSystem::SendDimond(const std::string& Id, int AmountDimond) {
+    Engine::BackendClient* backend = GetServices().backend;
+    if (!backend) {
+        isRedeeming = false;
+        return;
+    }
+    nlohmann::json args = {{"rewaedType", "dimonds"},
+                           {"Amount", AmountDimond},
+                           {"PlayFabID", Id},
+                           {"source", "referral"}};
+    Engine::ExecuteCloudScriptRequest request;
+    request.functionName = "AddGameCurrency";
+    request.functionParameterJson = args.dump();
+    request.generatePlayStreamEvent = true;
+    backend->ExecuteCloudScript(
+        request, this,
+        [this](const Engine::ExecuteCloudScriptResult&) {
+            Engine::Log::Info("Work");
+            Senddata();
+            if (PlayfabAuth* wallet = PlayfabAuth::playfab) {
+                wallet->AddDimond(kPlayerReward, "referral");
+            }
+            Finish(kSuccessText);
+        },
+        [this](const Engine::PlayFabError& error) {
+            Engine::Log::Warning("[ReferralSystem] the referral was not credited: " +
+                                 error.GenerateErrorReport());
+            Finish(std::string(kFailedText) + ": " + Reason(error));
+        });
+}
+
+void ReferralSystem::Senddata() {
+    Engine::BackendClient* backend = GetServices().backend;
+    if (!backend) {
+        return;
+    }
+    backend->UpdateUserData(
+        {{"referralSystem", "true"}}, "Private", this, [](const Engine::BackendClient::Empty&) {},
+        [](const Engine::PlayFabError& error) {
+            Engine::Log::Warning("[ReferralSystem] the used-code mark was not written: " +
+                                 error.GenerateErrorReport());
+        });
+}
+
+void ReferralSystem::Show(const std::string& text) {
+    if (Engine::Text* label = massageGuard.Resolve(Massage)) {
+        label->text = text;
+    }
+}
+
+void ReferralSystem::Finish(const std::string& text) {
+    isRedeeming = false;
+    Show(text);
+}
