@@ -48,6 +48,10 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         "--backend", backend,
         "Rewards backend: embedded (a server inside the game, the default), hosted (the title on "
         "the hosted service) or the URL of an orbelle-backend");
+    cli.add_option("--ads", options.ads,
+                   "Test ad network: fill (ads as content/config.json says, the default), nofill "
+                   "or fail (every load fails)")
+        ->check(CLI::IsMember({"fill", "nofill", "fail"}));
     auto* seedOpt =
         cli.add_option("--seed", seed, "Seed every random source so runs repeat exactly");
     auto* shotOpt =

@@ -14,6 +14,8 @@ struct AppOptions {
     std::optional<std::string> contentDir;
     std::optional<std::string> dataDir;
     std::string backend = "embedded";
+    // The test ad network's starting behaviour: "fill", "nofill" or "fail".
+    std::string ads = "fill";
     std::optional<uint64_t> seed;
     std::optional<std::string> screenshotFile;
     int screenWidth = 1080;

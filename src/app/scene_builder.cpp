@@ -2,6 +2,8 @@
 // bar and the popups, all joining the scene together so every part can find the others.
 #include "app/scene_builder.h"
 
+#include "ads/test_ad_network.h"
+#include "app/scene/ads_builder.h"
 #include "app/scene/cash_out_builder.h"
 #include "app/scene/scene_parts.h"
 #include "app/scene/timers_builder.h"
@@ -98,6 +100,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     BuildBundlesScreen(screens, context);
     BuildLevelListScreen(screens, context);
     BuildGameScreen(screens, context);
+    BuildAdHintButton(context.screens.back()->GetGameObject(), context);
     BuildCashOutScreen(screens, context);
     BuildReferralScreen(screens, context);
     BuildTopBar(canvas.get(), context);
@@ -126,6 +129,10 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     ConnectCashOutTimer(context);
     roots.push_back(BuildWallet(context));
     roots.push_back(std::move(canvas));
+    // Over the game's canvas: a full-screen ad covers everything.
+    auto adNetwork = BuildAdNetwork(context);
+    roots.push_back(BuildAdComponent(context, adNetwork->GetComponent<TestAdNetwork>()));
+    roots.push_back(std::move(adNetwork));
     scene.InstantiateRoots(std::move(roots));
     return true;
 }

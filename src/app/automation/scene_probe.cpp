@@ -1,6 +1,10 @@
 // Read-only views of the running game for scripts.
 #include "app/automation/scene_probe.h"
 
+#include "engine/audio.h"
+#include "engine/scene.h"
+#include "engine/services.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/game_object.h"
@@ -120,6 +124,11 @@ std::string StateJson() {
     state["fill"] = board && board->fillAmountText ? board->fillAmountText->text : "";
     state["hints"] = game ? game->HintAmount() : 0;
     state["stars"] = game ? game->StarAmount() : 0;
+    // A rewarded video stops the game clock and silences the app.
+    Engine::Scene* scene = Engine::Scene::Current();
+    state["timeScale"] = scene ? scene->Clock().TimeScale() : 1.0f;
+    Engine::Audio* audio = scene ? scene->GetServices().audio : nullptr;
+    state["volume"] = audio ? audio->GlobalVolume() : 1.0f;
     return state.dump();
 }
 

@@ -32,7 +32,8 @@ bool IsInteractable(Engine::Scene& scene, Engine::GameObject& element);
 std::optional<Engine::Vector2> ElementCenterOnScreen(Engine::GameObject& element);
 // The board of the game screen, or null when the scene has none.
 Tavik::Lintra::GameGrid* Board();
-// {"screen":…,"popups":[…],"level":…,"moves":…,"lines":…,"fill":…,"hints":…,"stars":…}
+// {"screen":…,"popups":[…],"level":…,"moves":…,"lines":…,"fill":…,"hints":…,"stars":…,
+//  "timeScale":…,"volume":…}
 std::string StateJson();
 
 }  // namespace Orbelle::Automation

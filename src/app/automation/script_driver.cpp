@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "app/automation/ad_commands.h"
 #include "app/automation/device_commands.h"
 #include "app/automation/online_commands.h"
 #include "app/automation/scene_probe.h"
@@ -120,6 +121,8 @@ class ScriptDriver::Commands {
             Guarded([&] { OnlineCommands(d).Execute(w); });
         } else if (DeviceCommands::Handles(command)) {
             Guarded([&] { DeviceCommands(d).Execute(w); });
+        } else if (AdCommands::Handles(command)) {
+            AdCommands(d).Execute(w);
         } else if (command == "print") {
             NeedWords(w, 2, 4, "print WHAT …");
             Print(w);
@@ -324,6 +327,8 @@ class ScriptDriver::Commands {
             Guarded([&] { OnlineCommands(d).Print(w); });
         } else if (DeviceCommands::Prints(what)) {
             DeviceCommands(d).Print(w);
+        } else if (AdCommands::Prints(what)) {
+            AdCommands(d).Print(w);
         } else if (what == "screen") {
             out << "screen " << CurrentScreenId() << '\n';
         } else if (what == "popups") {

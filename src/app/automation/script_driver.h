@@ -46,6 +46,7 @@ class ScriptDriver {
     friend class Commands;
     friend class OnlineCommands;
     friend class DeviceCommands;
+    friend class AdCommands;
 
     // Starts the app and settles its start-up requests; false with the reason in `why`.
     bool StartApp(std::string& why);

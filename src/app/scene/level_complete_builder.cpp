@@ -1,5 +1,6 @@
 // The level-complete popup (star, diamond, moves, gift progress, the gift box and its full-screen
 // stage, the next-step buttons) and the "LimitDimond" popup.
+#include "app/scene/ads_builder.h"
 #include "app/scene/dialog_factory.h"
 #include "app/scene/scene_parts.h"
 #include "app/scene/ui_factory.h"
@@ -155,6 +156,7 @@ void BuildLevelCompletePopup(GameObject* popups, SceneContext& context) {
     MakeRoundButton(panel, popup, "levelListButton", "ui/list", "back_to_level_list", 0);
     MakeRoundButton(panel, popup, "homeButton", "ui/home", "back_to_home", 200);
     MakeGiftStage(panel->Parent(), popup);
+    BuildAdBreakButton(panel->Parent(), 150);
 }
 
 void BuildLimitDimondPopup(GameObject* popups, SceneContext& context) {

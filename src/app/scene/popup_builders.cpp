@@ -1,4 +1,5 @@
 // The dialogs: "not_enough_hints" and "settings".
+#include "app/scene/ads_builder.h"
 #include "app/scene/dialog_factory.h"
 #include "app/scene/scene_parts.h"
 #include "app/scene/ui_factory.h"
@@ -78,6 +79,14 @@ void BuildSettingsPopup(GameObject* popups, SceneContext& context) {
     popup->soundToggle = MakeToggleRow(panel, "soundToggle", "Sound effects", "ui/sound", 360);
     Ui::Tag(popup->musicToggle->GetGameObject(), "settings/musicToggle");
     Ui::Tag(popup->soundToggle->GetGameObject(), "settings/soundToggle");
+    // The ad views' switches; the panel grows to hold them.
+    panel->Transform().sizeDelta.y += 320;
+    Tavik::ToggleSlider* banner = MakeToggleRow(panel, "bannerToggle", "Banner ad", "ui/list", 520);
+    Tavik::ToggleSlider* mrec = MakeToggleRow(panel, "mrecToggle", "MREC ad", "ui/list", 680);
+    Ui::Tag(banner->GetGameObject(), "settings/bannerToggle");
+    Ui::Tag(mrec->GetGameObject(), "settings/mrecToggle");
+    BindAdViewToggle(banner, true);
+    BindAdViewToggle(mrec, false);
     GameObject* close = MakeDialogCloseButton(panel, "Done", 50);
     Ui::Tag(close, "settings/closeButton");
     close->GetComponent<Engine::Button>()->AddClickListener([popup] { popup->Hide(true); });
