@@ -45,8 +45,11 @@ Backend::ServerOptions ServerFixture::Options() {
     options.content = Backend::TitleContentIn(ContentDir());
     options.clock = [this] { return clock.Now(); };
     options.requestLog = [this](const std::string& line) {
-        std::lock_guard<std::mutex> lock(logMutex);
-        logLines.push_back(line);
+        {
+            std::lock_guard<std::mutex> lock(logMutex);
+            logLines.push_back(line);
+        }
+        logGrew.notify_all();
     };
     options.threads = 8;
     return options;
@@ -159,8 +162,9 @@ int64_t ServerFixture::Balance(const std::string& playFabId, const std::string& 
     return it == balances.end() ? 0 : it->second;
 }
 
-std::vector<std::string> ServerFixture::LogLines() {
-    std::lock_guard<std::mutex> lock(logMutex);
+std::vector<std::string> ServerFixture::LogLines(size_t atLeast) {
+    std::unique_lock<std::mutex> lock(logMutex);
+    logGrew.wait_for(lock, std::chrono::seconds(5), [&] { return logLines.size() >= atLeast; });
     return logLines;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -90,12 +91,15 @@ class ServerFixture : public ::testing::Test {
     // ExecuteCloudScript's data (the answer must be a success envelope).
     json Script(const Login& who, const std::string& functionName, const json& parameter);
     int64_t Balance(const std::string& playFabId, const std::string& currency);
-    std::vector<std::string> LogLines();
+    // The request log so far, once it holds at least `atLeast` lines (or after a few seconds): the
+    // server logs a request after its answer is written, so a client may read the log first.
+    std::vector<std::string> LogLines(size_t atLeast = 0);
 
     ManualWorldClock clock;
     TempFolder folder;
     std::unique_ptr<Backend::BackendServer> server;
     std::mutex logMutex;
+    std::condition_variable logGrew;
     std::vector<std::string> logLines;
 };
 

@@ -286,6 +286,7 @@ TEST_F(WireTest, ABodyTooLargeEndsTheConnectionSoNothingAfterItIsRead) {
         {"a chunked body past what is drained",
          head + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(17 * 1024 * 1024)},
     };
+    LogLines(1);  // the login's line
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         size_t linesBefore = LogLines().size();
@@ -295,7 +296,7 @@ TEST_F(WireTest, ABodyTooLargeEndsTheConnectionSoNothingAfterItIsRead) {
         EXPECT_EQ(exchange.received.rfind("HTTP/1.1 413", 0), 0u) << exchange.received;
         EXPECT_NE(exchange.received.find("Connection: close"), std::string::npos);
         EXPECT_NE(exchange.received.find("\"error\":\"InvalidRequest\""), std::string::npos);
-        EXPECT_EQ(LogLines().size(), linesBefore + 1);
+        EXPECT_EQ(LogLines(linesBefore + 1).size(), linesBefore + 1);
     }
     EXPECT_TRUE(server->GetStore().UserData(player.playFabId).empty());
     EXPECT_EQ(Call("GetTitleData", json::object(), player.ticket).httpStatus, 200);
@@ -461,7 +462,7 @@ TEST_F(WireTest, TheLogHasOneLinePerRequestWithoutSecrets) {
     ASSERT_TRUE(server->GetStore().Grant(player.playFabId, "LC", 600));
     Script(player, "GetCashOut", {{"coinemail", "someone@example.org"}, {"userDimonds", 600}});
     CallRaw("NoSuchCall", "{}", player.ticket);
-    std::vector<std::string> lines = LogLines();
+    std::vector<std::string> lines = LogLines(3);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("POST /Client/LoginWithCustomID " + player.playFabId + " 200 "),
               std::string::npos)
