@@ -41,6 +41,10 @@ void PrintAccount(const Account& account, Store& store, std::ostream& out) {
     for (const auto& [currency, amount] : balances) {
         out << currency << ": " << amount << '\n';
     }
+    if (std::optional<ZbdLink> link = store.ZbdLinkOf(account.playFabId)) {
+        out << "zbd: " << link->gamertag << " (" << link->zbdUserId << "), linked "
+            << PlayFabDate(link->linkedUnix) << '\n';
+    }
 }
 
 }  // namespace
@@ -133,6 +137,21 @@ void RunAdminCommand(const AdminCommand& command, Store& store, int64_t nowUnix,
                 out << payout.id << '\t' << payout.playFabId << '\t' << payout.kind << '\t'
                     << payout.amount << ' ' << payout.unit << '\t' << payout.to << '\t'
                     << payout.day << '\t' << PlayFabDate(payout.createdUnix) << '\n';
+            }
+            // Withdrawals carry their state and the id their payment has at ZBD.
+            for (const Withdrawal& withdrawal : store.Withdrawals(only, false)) {
+                out << 'w' << withdrawal.id << '\t' << withdrawal.playFabId << "\twithdraw\t"
+                    << withdrawal.amountMsat << " msat\t" << withdrawal.zbdUserId << '\t'
+                    << withdrawal.day << '\t' << PlayFabDate(withdrawal.createdUnix) << '\t'
+                    << withdrawal.status << '\t' << withdrawal.reference << '\n';
+            }
+            // What the ZBD sandbox received, as a real ZBD would have paid it out.
+            if (!only) {
+                for (const SandboxPayment& paid : store.SandboxPayments()) {
+                    out << "zbd-sandbox\t" << paid.paymentId << "\treceived\t" << paid.amountMsat
+                        << " msat\t" << paid.gamertag << " (" << paid.zbdUserId << ")\t"
+                        << PlayFabDate(paid.createdUnix) << '\t' << paid.internalId << '\n';
+                }
             }
             return;
         }

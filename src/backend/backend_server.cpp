@@ -18,6 +18,8 @@
 #include "backend/playfab_envelope.h"
 #include "backend/title_content.h"
 #include "backend/world_time.h"
+#include "backend/zbd_sandbox.h"
+#include "backend/zbd_scripts.h"
 
 namespace Backend {
 namespace {
@@ -57,7 +59,8 @@ std::string LoggedRoute(const httplib::Request& req) {
     if (path.rfind("/Client/", 0) == 0 && ClientApi::IsCall(path.substr(8))) {
         return path;
     }
-    return "(unknown route)";
+    std::string sandboxRoute = ZbdSandbox::LoggedRoute(path);
+    return sandboxRoute.empty() ? "(unknown route)" : sandboxRoute;
 }
 
 std::string LoggedMethod(const std::string& method) {
@@ -98,6 +101,11 @@ struct BackendServer::Impl {
     AccountIds accountIds;
     TitleContent content;
     const date::time_zone* zone = nullptr;
+    // The ZBD credentials in force (the sandbox's made up when not given).
+    ZbdOptions zbd;
+    std::string zbdBaseUrl;
+    std::unique_ptr<ZbdSandbox> sandbox;
+    std::unique_ptr<ZbdScripts> zbdScripts;
     std::unique_ptr<ClientApi> api;
     httplib::Server http;
     std::thread listener;
@@ -161,6 +169,9 @@ void BackendServer::Impl::Configure() {
     http.Get("/timemanager.php", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(TimeManagerLine(*zone, clock()), "text/plain");
     });
+    if (sandbox) {
+        sandbox->Register(http);
+    }
     http.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
         try {
             store->NewsCount();
@@ -377,8 +388,29 @@ bool BackendServer::Start(std::string* error) {
     } catch (const std::exception& e) {
         return fail(std::string("store: ") + e.what());
     }
-    s.api = std::make_unique<ClientApi>(*s.store, s.accountIds, s.options, s.limits, *s.zone,
-                                        s.content, s.clock);
+    s.zbd = s.options.zbd;
+    try {
+        if (s.zbd.sandbox) {
+            s.zbd.clientSecret = s.zbd.clientSecret.empty() ? RandomHex(32) : s.zbd.clientSecret;
+            s.zbd.apiKey = s.zbd.apiKey.empty() ? RandomHex(32) : s.zbd.apiKey;
+        }
+        s.zbd.tokenKeyHex = s.zbd.tokenKeyHex.empty() ? RandomHex(32) : s.zbd.tokenKeyHex;
+        // A malformed key must stop the start, not the first login.
+        Seal(s.zbd.tokenKeyHex, "");
+    } catch (const std::exception& e) {
+        return fail(std::string("ZBD token key: ") + e.what());
+    }
+    if (s.zbd.sandbox) {
+        Store& sandboxStore = *s.store;
+        WallClock clock = s.clock;
+        s.sandbox = std::make_unique<ZbdSandbox>(
+            sandboxStore,
+            SandboxCredentials{s.zbd.clientId, s.zbd.clientSecret, s.zbd.redirectUri, s.zbd.apiKey},
+            [clock] {
+                return std::chrono::floor<std::chrono::seconds>(clock()).time_since_epoch().count();
+            });
+        s.sandbox->SetHangTime(s.zbd.timeout + std::chrono::milliseconds(1000));
+    }
     s.Configure();
     if (s.options.port == 0) {
         s.port = s.http.bind_to_any_port(s.options.listenAddress);
@@ -394,6 +426,22 @@ bool BackendServer::Start(std::string* error) {
     if (s.listenSocket != INVALID_SOCKET) {
         ::listen(s.listenSocket, SOMAXCONN);
     }
+    // Only now is the sandbox's address known; nothing is served before the listener runs.
+    s.zbdBaseUrl = s.sandbox ? BaseUrl() + "/zbd/" : s.zbd.baseUrl;
+    if (!s.zbdBaseUrl.empty() && s.zbdBaseUrl.back() != '/') {
+        s.zbdBaseUrl += '/';
+    }
+    std::optional<ZbdClient> zbdClient;
+    if (!s.zbdBaseUrl.empty()) {
+        zbdClient.emplace(ZbdEndpoint{s.zbdBaseUrl, s.zbd.oauthPath, s.zbd.clientId,
+                                      s.zbd.clientSecret, s.zbd.redirectUri, s.zbd.apiKey,
+                                      s.zbd.timeout});
+    }
+    s.zbdScripts =
+        std::make_unique<ZbdScripts>(*s.store, s.limits, std::move(zbdClient), s.zbd.tokenKeyHex,
+                                     s.zbd.unknownPaymentGraceSeconds);
+    s.api = std::make_unique<ClientApi>(*s.store, s.accountIds, s.options, s.limits, *s.zone,
+                                        s.content, s.clock, *s.zbdScripts);
     s.listener = std::thread([&s] {
         s.http.listen_after_bind();
         s.listenerDone = true;
@@ -448,6 +496,23 @@ Store& BackendServer::GetStore() {
 
 const Limits& BackendServer::GetLimits() const {
     return impl->limits;
+}
+
+std::string BackendServer::ZbdBaseUrl() const {
+    return impl->zbdBaseUrl;
+}
+
+ZbdSandbox* BackendServer::Sandbox() {
+    return impl->sandbox.get();
+}
+
+int BackendServer::SettlePendingWithdrawals() {
+    if (!impl->zbdScripts) {
+        return 0;
+    }
+    int64_t now =
+        std::chrono::floor<std::chrono::seconds>(impl->clock()).time_since_epoch().count();
+    return impl->zbdScripts->SettlePending(std::nullopt, now);
 }
 
 std::string BackendServer::AccountIdFor(const std::string& customId) {

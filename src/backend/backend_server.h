@@ -15,6 +15,7 @@
 #include "backend/limits.h"
 #include "backend/store.h"
 #include "backend/title_content.h"
+#include "backend/zbd_options.h"
 
 namespace Backend {
 
@@ -50,7 +51,12 @@ struct ServerOptions {
     // title data (missing keys only) and uses the stored values; a change takes effect at the
     // next start.
     std::optional<Limits> limits;
+    // The ZBD side of "getUserData" and "withdraw": by default the sandbox this server serves
+    // under /zbd/ (what the embedded server uses).
+    ZbdOptions zbd;
 };
+
+class ZbdSandbox;
 
 class BackendServer {
   public:
@@ -72,6 +78,14 @@ class BackendServer {
     Store& GetStore();
     // The limits in force (the defaults before Start).
     const Limits& GetLimits() const;
+    // The base of the ZBD this server pays through, ending with "/": "BaseUrl()/zbd/" with the
+    // sandbox, the configured one otherwise, empty when none. The game's authorize URL is this
+    // base followed by "v0/oauth2/authorize?...". Valid after Start.
+    std::string ZbdBaseUrl() const;
+    // The sandbox (to make payments fail or hang); none when this server serves none.
+    ZbdSandbox* Sandbox();
+    // Settles the pending withdrawals whose outcome ZBD now knows; returns how many.
+    int SettlePendingWithdrawals();
     // The account id a login with `customId` has, or would get, on this server.
     std::string AccountIdFor(const std::string& customId);
 

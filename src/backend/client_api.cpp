@@ -37,7 +37,8 @@ std::string Shortened(const std::string& text) {
 }  // namespace
 
 ClientApi::ClientApi(Store& s, AccountIds& ids, const ServerOptions& o, const Limits& l,
-                     const date::time_zone& zone, const TitleContent& c, WallClock wallClock)
+                     const date::time_zone& zone, const TitleContent& c, WallClock wallClock,
+                     const ZbdScripts& zbd)
     : store(s),
       accountIds(ids),
       options(o),
@@ -46,7 +47,7 @@ ClientApi::ClientApi(Store& s, AccountIds& ids, const ServerOptions& o, const Li
       content(c),
       clock(std::move(wallClock)),
       sessions(s),
-      scripts(s, l, c.tasksCatalog),
+      scripts(s, l, c.tasksCatalog, zbd),
       rateLimiter(l.requestsPerMinute),
       loginRateLimiter(l.requestsPerMinute) {}
 

@@ -44,7 +44,7 @@ class ClientApi {
     // Keeps references to everything it is given: all must outlive it. `clock` is never empty.
     ClientApi(Store& store, AccountIds& accountIds, const ServerOptions& options,
               const Limits& limits, const date::time_zone& titleZone, const TitleContent& content,
-              WallClock clock);
+              WallClock clock, const ZbdScripts& zbd);
 
     // Answers one call. Never throws: a database failure answers InternalServerError.
     // Safe from any thread.

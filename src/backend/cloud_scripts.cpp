@@ -77,8 +77,8 @@ std::string ReferralRefusal(ReferralOutcome outcome, int64_t windowSeconds) {
 
 }  // namespace
 
-CloudScripts::CloudScripts(Store& s, const Limits& l, const json& tasksCatalog)
-    : store(s), limits(l) {
+CloudScripts::CloudScripts(Store& s, const Limits& l, const json& tasksCatalog, const ZbdScripts& z)
+    : store(s), limits(l), zbd(z) {
     for (const auto& item : tasksCatalog) {
         const json& prices = item.value("VirtualCurrencyPrices", json::object());
         if (item.value("ItemId", json()).is_string() &&
@@ -107,8 +107,10 @@ ScriptOutcome CloudScripts::Run(const std::string& functionName, const json& par
         if (functionName == "GetCashOut") {
             return {GetCashOut(ArgumentRecord(parameter, "GetCashOut"), call), {}};
         }
-        // Withdrawal and the ZBD login need the ZBD exchange, which this server does not do yet.
-        throw Refusal{functionName + " is not available yet."};
+        if (functionName == "getUserData") {
+            return zbd.GetUserData(parameter, call);
+        }
+        return zbd.Withdraw(parameter, call);
     } catch (const Refusal& refusal) {
         return {std::nullopt, refusal.reason};
     }
@@ -225,6 +227,8 @@ json CloudScripts::AddPoint(const json& args, const ScriptCall& call) const {
 }
 
 json CloudScripts::GetPoints(const ScriptCall& call) const {
+    // A withdrawal whose payment failed after all shows its points back in this balance.
+    zbd.SettlePending(call.callerId, call.nowUnix);
     return {{"type", "getPoints"},
             {"success", true},
             {"data", std::to_string(Balance(call.callerId, "PT"))}};

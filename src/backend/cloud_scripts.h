@@ -12,6 +12,7 @@
 
 #include "backend/limits.h"
 #include "backend/store.h"
+#include "backend/zbd_scripts.h"
 
 namespace Backend {
 
@@ -34,9 +35,11 @@ struct ScriptOutcome {
 
 class CloudScripts {
   public:
-    // `tasksCatalog` (CatalogItems) prices the "offer:ITEMID" sources. Keeps `store` and `limits`
-    // by reference: both must outlive it. Safe from any thread.
-    CloudScripts(Store& store, const Limits& limits, const nlohmann::json& tasksCatalog);
+    // `tasksCatalog` (CatalogItems) prices the "offer:ITEMID" sources; `zbd` runs the scripts
+    // that reach ZBD. Keeps `store`, `limits` and `zbd` by reference: all must outlive it. Safe
+    // from any thread.
+    CloudScripts(Store& store, const Limits& limits, const nlohmann::json& tasksCatalog,
+                 const ZbdScripts& zbd);
 
     static bool Has(const std::string& functionName);
     // Runs `functionName` (which Has) with `parameter` (null when none was sent). Throws
@@ -57,6 +60,7 @@ class CloudScripts {
 
     Store& store;
     const Limits& limits;
+    const ZbdScripts& zbd;
     // ItemId → "LC" price of the "Tasks" offers.
     std::map<std::string, int64_t> offerPrices;
 };

@@ -30,6 +30,10 @@ struct Limits {
     std::map<std::string, int64_t> dailyDiamondBudget = {
         {"level", 50000}, {"offer", 20000}, {"daily", 5000}, {"wheel", 20000}};
     int64_t dailyPointBudget = 2000;
+    // Points withdrawn to ZBD per server day, per account and per ZBD user (whatever accounts
+    // it is linked to).
+    int64_t dailyWithdrawPerAccount = 20000;
+    int64_t dailyWithdrawPerZbdUser = 20000;
     // Requests per minute, per account (and per custom id for logins), before
     // APIClientRequestRateLimitExceeded; 0 means no limit.
     int requestsPerMinute = 600;

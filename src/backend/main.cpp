@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -35,6 +36,11 @@ struct CommandLine {
     int threads = Backend::ServerOptions().threads;
     int keepAliveSeconds = Backend::ServerOptions().keepAliveSeconds;
     bool help = false;
+    bool zbdSandbox = false;
+    std::optional<std::string> zbdBaseUrl;
+    std::string zbdOauthPath = Backend::ZbdOptions().oauthPath;
+    std::string zbdClientId = Backend::ZbdOptions().clientId;
+    std::string zbdRedirectUri = Backend::ZbdOptions().redirectUri;
     // The subcommand and its operands ("serve" when none is given).
     std::vector<std::string> words;
 };
@@ -44,6 +50,8 @@ void PrintUsage(std::ostream& out) {
            "  orbelle-backend [serve] [--listen ADDR:PORT] [--db LOCATION] [--content DIR]\n"
            "                  [--title-id ID] [--title-zone ZONE] [--account-id-seed SEED]\n"
            "                  [--threads N] [--keep-alive-seconds S]\n"
+           "                  [--zbd-sandbox | --zbd-base-url URL] [--zbd-oauth-path PATH]\n"
+           "                  [--zbd-client-id ID] [--zbd-redirect-uri URI]\n"
         << Backend::AdminUsage()
         << "  orbelle-backend --help\n\n"
            "  --listen ADDR:PORT   where to serve (default 127.0.0.1:8750; port 0 picks one)\n"
@@ -57,7 +65,15 @@ void PrintUsage(std::ostream& out) {
            "                       (default 64, 1 to 1024)\n"
            "  --keep-alive-seconds S\n"
            "                       how long an idle connection stays open (default 5, 1 to "
-           "3600)\n\n"
+           "3600)\n"
+           "  --zbd-sandbox        serve a stand-in ZBD under /zbd/ and pay through it\n"
+           "  --zbd-base-url URL   the real ZBD API (for example https://api.zebedee.io/);\n"
+           "                       needs ORBELLE_ZBD_CLIENT_SECRET and ORBELLE_ZBD_API_KEY\n"
+           "  --zbd-oauth-path P   the OAuth routes under the base (default v0/oauth2)\n"
+           "  --zbd-client-id ID   the game's OAuth client at ZBD (default orbelle)\n"
+           "  --zbd-redirect-uri U its registered redirect URI (default orbelle://zbd)\n"
+           "  Without either, getUserData and withdraw refuse. ORBELLE_ZBD_TOKEN_KEY (64 hex\n"
+           "  digits) seals the stored ZBD tokens; without it a key is made for each run.\n\n"
            "Title data keys starting with internal. are the server's limits; a server reads\n"
            "them when it starts.\n";
 }
@@ -79,6 +95,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         std::string word = argv[i];
         if (word == "--help" || word == "-h") {
             line.help = true;
+            continue;
+        }
+        if (word == "--zbd-sandbox") {
+            line.zbdSandbox = true;
             continue;
         }
         if (word.rfind("--", 0) != 0 || word == "--") {
@@ -108,6 +128,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             line.titleZone = *value;
         } else if (name == "--account-id-seed") {
             line.accountIdSeed = *value;
+        } else if (name == "--zbd-base-url") {
+            line.zbdBaseUrl = *value;
+        } else if (name == "--zbd-oauth-path") {
+            line.zbdOauthPath = *value;
+        } else if (name == "--zbd-client-id") {
+            line.zbdClientId = *value;
+        } else if (name == "--zbd-redirect-uri") {
+            line.zbdRedirectUri = *value;
         } else if (name == "--threads") {
             line.threads = ParseCount(name, *value, 1, 1024);
         } else if (name == "--keep-alive-seconds") {
@@ -139,6 +167,39 @@ std::pair<std::string, int> ParseListen(const std::string& text) {
     return {address, port};
 }
 
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+Backend::ZbdOptions ZbdFrom(const CommandLine& line) {
+    if (line.zbdSandbox && line.zbdBaseUrl) {
+        throw UsageError{"--zbd-sandbox and --zbd-base-url exclude each other"};
+    }
+    Backend::ZbdOptions zbd;
+    zbd.sandbox = line.zbdSandbox;
+    zbd.oauthPath = line.zbdOauthPath;
+    zbd.clientId = line.zbdClientId;
+    zbd.redirectUri = line.zbdRedirectUri;
+    zbd.clientSecret = Environment("ORBELLE_ZBD_CLIENT_SECRET");
+    zbd.apiKey = Environment("ORBELLE_ZBD_API_KEY");
+    zbd.tokenKeyHex = Environment("ORBELLE_ZBD_TOKEN_KEY");
+    if (line.zbdBaseUrl) {
+        const std::string& url = *line.zbdBaseUrl;
+        if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+            throw UsageError{"--zbd-base-url wants an http:// or https:// URL, not \"" + url +
+                             "\""};
+        }
+        if (zbd.clientSecret.empty() || zbd.apiKey.empty()) {
+            throw UsageError{
+                "--zbd-base-url needs ORBELLE_ZBD_CLIENT_SECRET and ORBELLE_ZBD_API_KEY in the "
+                "environment"};
+        }
+        zbd.baseUrl = url;
+    }
+    return zbd;
+}
+
 bool IsLoopback(const std::string& address) {
     return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
 }
@@ -167,6 +228,7 @@ int Serve(const CommandLine& line) {
     options.accountIdSeed = line.accountIdSeed;
     options.threads = line.threads;
     options.keepAliveSeconds = line.keepAliveSeconds;
+    options.zbd = ZbdFrom(line);
     Backend::BackendServer server(Backend::OpenStore(line.db), options);
     std::string error;
     if (!server.Start(&error)) {
@@ -178,6 +240,9 @@ int Serve(const CommandLine& line) {
                   << "; TLS belongs to a reverse proxy in front of this server\n";
     }
     std::cout << "orbelle-backend listening on " << server.BaseUrl() << std::endl;
+    if (options.zbd.sandbox) {
+        std::cout << "orbelle-backend ZBD sandbox at " << server.ZbdBaseUrl() << std::endl;
+    }
     int received = 0;
     sigwait(&stopSignals, &received);
     server.Stop();

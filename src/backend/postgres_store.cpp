@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "backend/postgres_connection.h"
+#include "backend/postgres_rows.h"
 
 namespace Backend {
 namespace {
 
 using Pg::Connection;
 using Pg::Result;
+using namespace Pg;
 
 constexpr std::string_view kReferralSource = "referral";
 
@@ -78,18 +80,42 @@ CREATE TABLE IF NOT EXISTS cashout_days (
     play_fab_id TEXT NOT NULL,
     day TEXT NOT NULL,
     PRIMARY KEY (play_fab_id, day));
+CREATE TABLE IF NOT EXISTS zbd_links (
+    play_fab_id TEXT PRIMARY KEY,
+    zbd_user_id TEXT NOT NULL,
+    gamertag TEXT NOT NULL,
+    sealed_tokens TEXT NOT NULL,
+    linked_unix BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS zbd_used_codes (
+    code_hash TEXT PRIMARY KEY,
+    used_unix BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS withdrawals (
+    id BIGSERIAL PRIMARY KEY,
+    reference TEXT NOT NULL UNIQUE,
+    play_fab_id TEXT NOT NULL,
+    zbd_user_id TEXT NOT NULL,
+    points BIGINT NOT NULL,
+    amount_msat BIGINT NOT NULL,
+    day TEXT NOT NULL,
+    status TEXT NOT NULL,
+    created_unix BIGINT NOT NULL,
+    settled_unix BIGINT NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS withdrawals_by_account ON withdrawals (play_fab_id, id);
+CREATE INDEX IF NOT EXISTS withdrawals_by_status ON withdrawals (status, id);
+CREATE TABLE IF NOT EXISTS zbd_user_days (
+    zbd_user_id TEXT NOT NULL,
+    day TEXT NOT NULL,
+    total BIGINT NOT NULL,
+    PRIMARY KEY (zbd_user_id, day));
+CREATE TABLE IF NOT EXISTS zbd_sandbox_payments (
+    seq BIGSERIAL PRIMARY KEY,
+    payment_id TEXT NOT NULL UNIQUE,
+    internal_id TEXT NOT NULL UNIQUE,
+    gamertag TEXT NOT NULL,
+    zbd_user_id TEXT NOT NULL,
+    amount_msat BIGINT NOT NULL,
+    created_unix BIGINT NOT NULL);
 )sql";
-
-// The first column of the first row; none without a row.
-template <class... Values>
-std::optional<int64_t> SingleInt(Connection& connection, std::string_view sql,
-                                 const Values&... values) {
-    Result result = connection.Query(sql, values...);
-    if (result.Rows() == 0) {
-        return std::nullopt;
-    }
-    return result.Int(0, 0);
-}
 
 std::optional<Account> AccountWhere(Connection& connection, std::string_view sql,
                                     const std::string& value) {
@@ -104,74 +130,6 @@ constexpr std::string_view kAccountById =
     "SELECT play_fab_id, custom_id, created_unix FROM accounts WHERE play_fab_id = $1";
 constexpr std::string_view kAccountByCustomId =
     "SELECT play_fab_id, custom_id, created_unix FROM accounts WHERE custom_id = $1";
-
-// Every change to an account's balances, totals and cash-outs happens under this row lock, so
-// the checks before them hold until commit, on every server. None: no such account.
-std::optional<int64_t> LockAccount(Connection& connection, const std::string& playFabId) {
-    return SingleInt(connection,
-                     "SELECT created_unix FROM accounts WHERE play_fab_id = $1 FOR UPDATE",
-                     playFabId);
-}
-
-int64_t Balance(Connection& connection, const std::string& playFabId, const std::string& currency) {
-    return SingleInt(connection,
-                     "SELECT amount FROM balances WHERE play_fab_id = $1 AND currency = $2",
-                     playFabId, currency)
-        .value_or(0);
-}
-
-void SetBalance(Connection& connection, const std::string& playFabId, const std::string& currency,
-                int64_t amount) {
-    connection.Query(
-        "INSERT INTO balances (play_fab_id, currency, amount) VALUES ($1, $2, $3) "
-        "ON CONFLICT (play_fab_id, currency) DO UPDATE SET amount = EXCLUDED.amount",
-        playFabId, currency, amount);
-}
-
-int64_t DailyTotal(Connection& connection, const std::string& playFabId,
-                   const std::string& currency, std::string_view source, const std::string& day) {
-    return SingleInt(connection,
-                     "SELECT total FROM daily_totals WHERE play_fab_id = $1 AND currency = $2 "
-                     "AND source = $3 AND day = $4",
-                     playFabId, currency, source, day)
-        .value_or(0);
-}
-
-void SetDailyTotal(Connection& connection, const std::string& playFabId,
-                   const std::string& currency, std::string_view source, const std::string& day,
-                   int64_t total) {
-    connection.Query(
-        "INSERT INTO daily_totals (play_fab_id, currency, source, day, total) "
-        "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (play_fab_id, currency, source, day) "
-        "DO UPDATE SET total = EXCLUDED.total",
-        playFabId, currency, source, day, total);
-}
-
-// The sum of two non-negative amounts; none when it would pass INT64_MAX.
-std::optional<int64_t> Sum(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return std::nullopt;
-    }
-    return sum;
-}
-
-// Adds to the balance of a locked account; past INT64_MAX is an error, not a refusal.
-void AddToBalance(Connection& connection, const std::string& playFabId, const std::string& currency,
-                  int64_t amount) {
-    auto raised = Sum(Balance(connection, playFabId, currency), amount);
-    if (!raised) {
-        throw StoreError("a credit of " + std::to_string(amount) + " " + currency +
-                         " would overflow the balance");
-    }
-    SetBalance(connection, playFabId, currency, *raised);
-}
-
-void RequireNotNegative(int64_t amount, std::string_view what) {
-    if (amount < 0) {
-        throw StoreError("negative " + std::string(what) + ": " + std::to_string(amount));
-    }
-}
 
 }  // namespace
 

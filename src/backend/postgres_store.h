@@ -47,6 +47,19 @@ class PostgresStore : public Store {
     std::optional<std::string> ReferrerOf(const std::string& callerId) override;
     CashOutResult CashOut(const CashOutRequest& request) override;
 
+    void LinkZbd(const std::string& playFabId, const ZbdLink& link) override;
+    std::optional<ZbdLink> ZbdLinkOf(const std::string& playFabId) override;
+    bool ClaimAuthCode(const std::string& codeHash, int64_t nowUnix) override;
+    WithdrawalBooking BookWithdrawal(const WithdrawalRequest& request) override;
+    bool SettleWithdrawal(const std::string& reference, Settlement settlement,
+                          int64_t nowUnix) override;
+    std::vector<Withdrawal> Withdrawals(const std::optional<std::string>& playFabId,
+                                        bool pendingOnly) override;
+    SandboxPayment RecordSandboxPayment(const SandboxPayment& payment) override;
+    std::optional<SandboxPayment> SandboxPaymentByInternalId(
+        const std::string& internalId) override;
+    std::vector<SandboxPayment> SandboxPayments() override;
+
     std::map<std::string, UserDataEntry> UserData(const std::string& playFabId) override;
     uint32_t UserDataVersion(const std::string& playFabId) override;
     uint32_t UpdateUserData(const std::string& playFabId,

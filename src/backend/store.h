@@ -117,6 +117,75 @@ struct CashOutRequest {
     int64_t nowUnix = 0;
 };
 
+// The ZBD account a player linked through the ZBD login: withdrawals pay only this user. Kept on
+// the server only.
+struct ZbdLink {
+    std::string zbdUserId;
+    std::string gamertag;
+    // The OAuth tokens as the server's token key sealed them; never stored in clear.
+    std::string sealedTokens;
+    int64_t linkedUnix = 0;
+};
+
+// A withdrawal of points to a ZBD user: booked "pending" with the points already debited, then
+// "paid" or "refunded" (the points given back) once the payment's outcome is known.
+struct Withdrawal {
+    int64_t id = 0;
+    // The idempotency id the payment carries to ZBD.
+    std::string reference;
+    std::string playFabId;
+    std::string zbdUserId;
+    int64_t points = 0;
+    int64_t amountMsat = 0;
+    // The server day it was booked on; its daily caps count on that day.
+    std::string day;
+    std::string status;
+    int64_t createdUnix = 0;
+    int64_t settledUnix = 0;
+};
+
+// Debits `points` of "PT" from the caller and books a pending withdrawal of `points` ×
+// `msatPerPoint` msat to `zbdUserId` under `reference`, in one transaction: refused when the
+// balance is short, or when the account's or the ZBD user's withdrawals on `day` would pass their
+// caps.
+struct WithdrawalRequest {
+    std::string playFabId;
+    std::string zbdUserId;
+    std::string reference;
+    int64_t points = 0;
+    int64_t msatPerPoint = 1000;
+    std::string day;
+    int64_t nowUnix = 0;
+    int64_t accountDailyCap = 0;
+    int64_t zbdUserDailyCap = 0;
+};
+
+struct WithdrawalBooking {
+    enum class Outcome {
+        Booked,
+        OverBalance,
+        AccountCapReached,
+        ZbdUserCapReached,
+        NoAccount
+    } outcome = Outcome::NoAccount;
+    int64_t balanceBefore = 0;
+    // What the cap that refused still allows today.
+    int64_t capLeft = 0;
+};
+
+enum class Settlement { Paid, Refunded };
+
+// A payment the ZBD sandbox received (what a real ZBD would have paid out).
+struct SandboxPayment {
+    std::string paymentId;
+    // The payer's idempotency id; a second payment with it returns the first.
+    std::string internalId;
+    std::string gamertag;
+    std::string zbdUserId;
+    int64_t amountMsat = 0;
+    int64_t createdUnix = 0;
+};
+
 struct CashOutResult {
     enum class Outcome { Booked, TooLittle, AlreadyToday, NoAccount } outcome = Outcome::NoAccount;
     int64_t debited = 0;
@@ -155,6 +224,30 @@ class Store {
     // used none.
     virtual std::optional<std::string> ReferrerOf(const std::string& callerId) = 0;
     virtual CashOutResult CashOut(const CashOutRequest& request) = 0;
+
+    // ---- ZBD login and withdrawals
+    // Links (or re-links) the account to a ZBD user.
+    virtual void LinkZbd(const std::string& playFabId, const ZbdLink& link) = 0;
+    virtual std::optional<ZbdLink> ZbdLinkOf(const std::string& playFabId) = 0;
+    // Marks an authorization code (by its hash) used; false when it was used before.
+    virtual bool ClaimAuthCode(const std::string& codeHash, int64_t nowUnix) = 0;
+    virtual WithdrawalBooking BookWithdrawal(const WithdrawalRequest& request) = 0;
+    // Settles a pending withdrawal: Paid marks it paid; Refunded gives the points back and takes
+    // them off the day's withdrawal totals. False (and nothing changes) when it is not pending.
+    virtual bool SettleWithdrawal(const std::string& reference, Settlement settlement,
+                                  int64_t nowUnix) = 0;
+    // Every withdrawal, oldest first; only the account's when given; only pending ones when
+    // `pendingOnly`.
+    virtual std::vector<Withdrawal> Withdrawals(const std::optional<std::string>& playFabId,
+                                                bool pendingOnly) = 0;
+
+    // ---- the ZBD sandbox's own records
+    // Records `payment` unless one with its internal id exists; returns the one on record.
+    virtual SandboxPayment RecordSandboxPayment(const SandboxPayment& payment) = 0;
+    virtual std::optional<SandboxPayment> SandboxPaymentByInternalId(
+        const std::string& internalId) = 0;
+    // Oldest first.
+    virtual std::vector<SandboxPayment> SandboxPayments() = 0;
 
     // ---- user data (the data version rises with every update)
     virtual std::map<std::string, UserDataEntry> UserData(const std::string& playFabId) = 0;

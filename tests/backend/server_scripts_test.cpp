@@ -286,7 +286,7 @@ TEST_F(ScriptsTest, TwoClientsRacingACashOutBookOnePayout) {
     EXPECT_EQ(Balance(player.playFabId, "LC"), 0);
 }
 
-TEST_F(ScriptsTest, UnknownAndUnfinishedFunctions) {
+TEST_F(ScriptsTest, UnknownFunctionsAreNotFound) {
     Answer unknown =
         Call("ExecuteCloudScript", {{"FunctionName", "grantEverything"}}, player.ticket);
     EXPECT_EQ(unknown.httpStatus, 400);
@@ -294,10 +294,6 @@ TEST_F(ScriptsTest, UnknownAndUnfinishedFunctions) {
     EXPECT_EQ(unknown.body["errorCode"], 1136);
     EXPECT_EQ(Call("ExecuteCloudScript", json::object(), player.ticket).body["error"],
               "InvalidParams");
-    for (const char* name : {"withdraw", "getUserData"}) {
-        EXPECT_NE(Refusal(Script(player, name, {{"amount", 1}})).find("not available yet"),
-                  std::string::npos);
-    }
 }
 
 using ScriptLimitsTest = ServerFixture;

@@ -400,6 +400,172 @@ TEST_P(StoreContractTest, PayoutsListOldestFirstAndFilterByAccount) {
     EXPECT_TRUE(store->Payouts("nobody").empty());
 }
 
+TEST_P(StoreContractTest, ZbdLinksReplaceAndAuthCodesAreUsedOnce) {
+    std::string account = NewAccount("A");
+    EXPECT_FALSE(store->ZbdLinkOf(account));
+    EXPECT_THROW(store->LinkZbd("nobody", {"u1", "tag", "sealed", 1}), StoreError);
+    store->LinkZbd(account, {"u1", "first", "sealed-1", 10});
+    store->LinkZbd(account, {"u2", "second", "sealed-2", 20});
+    std::optional<ZbdLink> link = store->ZbdLinkOf(account);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->zbdUserId, "u2");
+    EXPECT_EQ(link->gamertag, "second");
+    EXPECT_EQ(link->sealedTokens, "sealed-2");
+    EXPECT_EQ(link->linkedUnix, 20);
+    EXPECT_FALSE(store->ZbdLinkOf("nobody"));
+
+    EXPECT_TRUE(store->ClaimAuthCode("hash-1", 5));
+    EXPECT_FALSE(store->ClaimAuthCode("hash-1", 6));
+    EXPECT_TRUE(store->ClaimAuthCode("hash-2", 6));
+    // Another server on the same database sees the claim.
+    EXPECT_FALSE(OpenStore(location)->ClaimAuthCode("hash-2", 7));
+}
+
+TEST_P(StoreContractTest, WithdrawalsDebitWithinBothCapsAndSettleOnce) {
+    std::string a = NewAccount("A");
+    std::string b = NewAccount("B");
+    ASSERT_TRUE(store->Grant(a, "PT", 100));
+    ASSERT_TRUE(store->Grant(b, "PT", 100));
+    using Outcome = WithdrawalBooking::Outcome;
+    struct Step {
+        std::string account;
+        const char* zbdUser;
+        int64_t points;
+        const char* day;
+        Outcome expected;
+        int64_t balanceBefore;
+        int64_t capLeft;
+    };
+    // Caps: 30 a day per account, 40 a day per ZBD user.
+    const Step steps[] = {
+        {a, "u1", 101, "d1", Outcome::OverBalance, 100, 0},
+        {a, "u1", 25, "d1", Outcome::Booked, 100, 0},
+        {a, "u1", 6, "d1", Outcome::AccountCapReached, 75, 5},
+        {b, "u1", 16, "d1", Outcome::ZbdUserCapReached, 100, 15},
+        {b, "u2", 16, "d1", Outcome::Booked, 100, 0},
+        {a, "u1", 30, "d2", Outcome::Booked, 75, 0},
+        {"nobody", "u1", 1, "d1", Outcome::NoAccount, 0, 0},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.account + " " + std::to_string(step.points) + " " + step.day);
+        WithdrawalBooking booking =
+            store->BookWithdrawal({step.account, step.zbdUser, "ref-" + std::to_string(n++),
+                                   step.points, 1000, step.day, 50, 30, 40});
+        EXPECT_EQ(booking.outcome, step.expected);
+        EXPECT_EQ(booking.balanceBefore, step.balanceBefore);
+        EXPECT_EQ(booking.capLeft, step.capLeft);
+    }
+    EXPECT_EQ(BalanceOf(a, "PT"), 45);
+    EXPECT_EQ(BalanceOf(b, "PT"), 84);
+    std::vector<Withdrawal> pending = store->Withdrawals(std::nullopt, true);
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[0].reference, "ref-1");
+    EXPECT_EQ(pending[0].playFabId, a);
+    EXPECT_EQ(pending[0].zbdUserId, "u1");
+    EXPECT_EQ(pending[0].points, 25);
+    EXPECT_EQ(pending[0].amountMsat, 25000);
+    EXPECT_EQ(pending[0].day, "d1");
+    EXPECT_EQ(pending[0].status, "pending");
+    EXPECT_EQ(pending[0].createdUnix, 50);
+
+    // Settled once: the second settlement of either kind changes nothing.
+    EXPECT_TRUE(store->SettleWithdrawal("ref-4", Settlement::Paid, 60));
+    EXPECT_FALSE(store->SettleWithdrawal("ref-4", Settlement::Refunded, 61));
+    EXPECT_EQ(BalanceOf(b, "PT"), 84);
+    EXPECT_TRUE(store->SettleWithdrawal("ref-1", Settlement::Refunded, 62));
+    EXPECT_FALSE(store->SettleWithdrawal("ref-1", Settlement::Refunded, 63));
+    EXPECT_FALSE(store->SettleWithdrawal("no-such-ref", Settlement::Paid, 63));
+    EXPECT_EQ(BalanceOf(a, "PT"), 70);
+    std::vector<Withdrawal> ofA = store->Withdrawals(a, false);
+    ASSERT_EQ(ofA.size(), 2u);
+    EXPECT_EQ(ofA[0].status, "refunded");
+    EXPECT_EQ(ofA[0].settledUnix, 62);
+    EXPECT_EQ(ofA[1].status, "pending");
+    EXPECT_EQ(store->Withdrawals(b, false)[0].status, "paid");
+    EXPECT_EQ(store->Withdrawals(a, true).size(), 1u);
+
+    // The refund gave the day's allowances back: on d1, A may take its 30 and u1 its 40.
+    EXPECT_EQ(store->BookWithdrawal({a, "u1", "ref-x", 30, 1000, "d1", 70, 30, 40}).outcome,
+              Outcome::Booked);
+    EXPECT_EQ(store->BookWithdrawal({b, "u1", "ref-y", 10, 1000, "d1", 70, 30, 40}).outcome,
+              Outcome::Booked);
+    EXPECT_EQ(store->BookWithdrawal({b, "u1", "ref-z", 1, 1000, "d1", 70, 30, 40}).outcome,
+              Outcome::ZbdUserCapReached);
+
+    EXPECT_THROW(store->BookWithdrawal({a, "u1", "ref-0", 0, 1000, "d1", 70, 30, 40}), StoreError);
+    EXPECT_THROW(store->BookWithdrawal({a, "u1", "ref-big", kMax / 10, 1000, "d1", 70, kMax, kMax}),
+                 StoreError);
+}
+
+// Racing withdrawals from two servers never take more than the balance; racing settlements of
+// one withdrawal settle it once.
+TEST_P(StoreContractTest, RacingWithdrawalsNeverOverdrawAndSettleOnce) {
+    std::string account = NewAccount("A");
+    ASSERT_TRUE(store->Grant(account, "PT", 20));
+    auto other = OpenStore(location);
+    constexpr int kThreads = 8;
+    constexpr int kEach = 5;
+    std::latch start(kThreads);
+    std::atomic<int> booked{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            Store& server = i % 2 ? *other : *store;
+            start.arrive_and_wait();
+            for (int n = 0; n < kEach; ++n) {
+                std::string reference = std::to_string(i * kEach + n);
+                WithdrawalBooking booking =
+                    server.BookWithdrawal({account, "u1", reference, 1, 1000, "d1", 1, 1000, 1000});
+                booked += booking.outcome == WithdrawalBooking::Outcome::Booked;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(booked, 20);
+    EXPECT_EQ(BalanceOf(account, "PT"), 0);
+    std::vector<Withdrawal> pending = store->Withdrawals(account, true);
+    ASSERT_EQ(pending.size(), 20u);
+
+    std::atomic<int> refunds{0};
+    std::vector<std::thread> settlers;
+    std::latch go(kThreads);
+    for (int i = 0; i < kThreads; ++i) {
+        settlers.emplace_back([&, i] {
+            Store& server = i % 2 ? *other : *store;
+            go.arrive_and_wait();
+            for (const Withdrawal& withdrawal : pending) {
+                refunds += server.SettleWithdrawal(withdrawal.reference, Settlement::Refunded, 2);
+            }
+        });
+    }
+    for (auto& thread : settlers) {
+        thread.join();
+    }
+    EXPECT_EQ(refunds, 20);
+    EXPECT_EQ(BalanceOf(account, "PT"), 20);
+}
+
+TEST_P(StoreContractTest, SandboxPaymentsAreRecordedOncePerInternalId) {
+    SandboxPayment first = store->RecordSandboxPayment({"p1", "ref-1", "alice", "u1", 5000, 7});
+    EXPECT_EQ(first.paymentId, "p1");
+    SandboxPayment again = store->RecordSandboxPayment({"p2", "ref-1", "alice", "u1", 9000, 8});
+    EXPECT_EQ(again.paymentId, "p1");
+    EXPECT_EQ(again.amountMsat, 5000);
+    store->RecordSandboxPayment({"p3", "ref-2", "bob", "u2", 1000, 9});
+    std::vector<SandboxPayment> all = store->SandboxPayments();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].internalId, "ref-1");
+    EXPECT_EQ(all[1].gamertag, "bob");
+    EXPECT_EQ(all[1].zbdUserId, "u2");
+    EXPECT_EQ(all[1].createdUnix, 9);
+    ASSERT_TRUE(store->SandboxPaymentByInternalId("ref-2"));
+    EXPECT_EQ(store->SandboxPaymentByInternalId("ref-2")->paymentId, "p3");
+    EXPECT_FALSE(store->SandboxPaymentByInternalId("ref-3"));
+}
+
 // The threads alternate between two stores on one database, as two servers would.
 TEST_P(StoreContractTest, RacingCashOutsBookExactlyOne) {
     std::string account = NewAccount("A");

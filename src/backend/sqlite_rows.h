@@ -1,0 +1,104 @@
+// The row helpers SqliteStore's operations share: statements run for their effect or one number,
+// balances and daily totals, and amount arithmetic that refuses to overflow. Each runs inside the
+// caller's transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backend/sqlite_connection.h"
+
+namespace Backend::Sqlite {
+
+template <class... Values>
+void Run(Connection& connection, std::string_view sql, const Values&... values) {
+    Query query(connection, sql);
+    query.Bind(values...);
+    while (query.Next()) {
+    }
+}
+
+// The first column of the first row; none without a row.
+template <class... Values>
+std::optional<int64_t> SingleInt(Connection& connection, std::string_view sql,
+                                 const Values&... values) {
+    Query query(connection, sql);
+    query.Bind(values...);
+    if (!query.Next()) {
+        return std::nullopt;
+    }
+    return query.Int(0);
+}
+
+inline bool AccountExists(Connection& connection, const std::string& playFabId) {
+    return SingleInt(connection, "SELECT 1 FROM accounts WHERE play_fab_id = ?1", playFabId)
+        .has_value();
+}
+
+inline int64_t Balance(Connection& connection, const std::string& playFabId,
+                       const std::string& currency) {
+    return SingleInt(connection,
+                     "SELECT amount FROM balances WHERE play_fab_id = ?1 AND currency = ?2",
+                     playFabId, currency)
+        .value_or(0);
+}
+
+inline void SetBalance(Connection& connection, const std::string& playFabId,
+                       const std::string& currency, int64_t amount) {
+    Run(connection,
+        "INSERT INTO balances (play_fab_id, currency, amount) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT (play_fab_id, currency) DO UPDATE SET amount = excluded.amount",
+        playFabId, currency, amount);
+}
+
+inline int64_t DailyTotal(Connection& connection, const std::string& playFabId,
+                          const std::string& currency, std::string_view source,
+                          const std::string& day) {
+    return SingleInt(connection,
+                     "SELECT total FROM daily_totals WHERE play_fab_id = ?1 AND currency = ?2 "
+                     "AND source = ?3 AND day = ?4",
+                     playFabId, currency, source, day)
+        .value_or(0);
+}
+
+inline void SetDailyTotal(Connection& connection, const std::string& playFabId,
+                          const std::string& currency, std::string_view source,
+                          const std::string& day, int64_t total) {
+    Run(connection,
+        "INSERT INTO daily_totals (play_fab_id, currency, source, day, total) "
+        "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (play_fab_id, currency, source, day) "
+        "DO UPDATE SET total = excluded.total",
+        playFabId, currency, source, day, total);
+}
+
+// The sum of two non-negative amounts; none when it would pass INT64_MAX.
+inline std::optional<int64_t> Sum(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return std::nullopt;
+    }
+    return sum;
+}
+
+// Adds to a balance the caller has checked exists and returns the new balance; past INT64_MAX is
+// an error, not a refusal.
+inline int64_t AddToBalance(Connection& connection, const std::string& playFabId,
+                            const std::string& currency, int64_t amount) {
+    auto raised = Sum(Balance(connection, playFabId, currency), amount);
+    if (!raised) {
+        throw StoreError("a credit of " + std::to_string(amount) + " " + currency +
+                         " would overflow the balance");
+    }
+    SetBalance(connection, playFabId, currency, *raised);
+    return *raised;
+}
+
+inline void RequireNotNegative(int64_t amount, std::string_view what) {
+    if (amount < 0) {
+        throw StoreError("negative " + std::string(what) + ": " + std::to_string(amount));
+    }
+}
+
+}  // namespace Backend::Sqlite
