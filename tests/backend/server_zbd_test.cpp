@@ -310,7 +310,7 @@ TEST_F(ZbdTest, GetUserDataRefusesBadCodesAndVerifiersAndLinksNothing) {
         {"a code used before", AuthCodeArgs(used), "already been used"},
         {"the wrong verifier", AuthCodeArgs(ApprovedCode(), std::string(128, 'a')),
          "Error validating challenge"},
-        {"a code the sandbox never issued", AuthCodeArgs("00000000-0000-4000-8000-000000000000"),
+        {"a code the sandbox never handed out", AuthCodeArgs("00000000-0000-4000-8000-000000000000"),
          "ZBD refused the login"},
         {"not an object", json::array({1}), "argument record"},
     };
