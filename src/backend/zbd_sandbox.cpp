@@ -126,6 +126,9 @@ void ZbdSandbox::SetHangTime(std::chrono::milliseconds time) {
 }
 
 std::string ZbdSandbox::LoggedRoute(const std::string& path) {
+    if (path.rfind("/zbd/", 0) != 0) {
+        return "";
+    }
     static const std::regex oauth(R"(/zbd/v[01]/oauth2/(authorize|token|user))");
     static const std::regex userId(R"(/zbd/v0/gamertag/user-id/[^/]+)");
     static const std::regex payment(R"(/zbd/v0/gamertag/send-payment(/[^/]+)?)");
