@@ -70,7 +70,7 @@ void PrintUsage(std::ostream& out) {
            "  --zbd-base-url URL   the real ZBD API (for example https://api.zebedee.io/);\n"
            "                       needs ORBELLE_ZBD_CLIENT_SECRET and ORBELLE_ZBD_API_KEY\n"
            "  --zbd-oauth-path P   the OAuth routes under the base (default v0/oauth2)\n"
-           "  --zbd-client-id ID   the game's OAuth client at ZBD (default orbelle)\n"
+           "  --zbd-client-id ID   the game's OAuth client at ZBD (default orbelle-game)\n"
            "  --zbd-redirect-uri U its registered redirect URI (default orbelle://zbd)\n"
            "  Without either, getUserData and withdraw refuse. ORBELLE_ZBD_TOKEN_KEY (64 hex\n"
            "  digits) seals the stored ZBD tokens; without it a key is made for each run.\n\n"

@@ -19,7 +19,7 @@ struct ZbdOptions {
     std::string oauthPath = "v0/oauth2";
     // The app's OAuth client at ZBD and its registered redirect URI: the game's own settings
     // must match them (the sandbox accepts only these).
-    std::string clientId = "orbelle";
+    std::string clientId = "orbelle-game";
     std::string redirectUri = "orbelle://zbd";
     // Secrets from the server's environment, never from content files or the game. With the
     // sandbox, empty ones are made at random at each start.
