@@ -97,6 +97,7 @@ TEST_F(LevelToolTest, SolvePrintsTheVerdictAndExitsZeroOnlyWithASolution) {
         const char* verdict;
         int exitCode;
         bool allowSelfTouch = false;
+        bool any = false;  // --any: one solution, uniqueness not decided
     };
     // One solution in which no line runs beside itself, two under the plain rules.
     const std::vector<std::string> selfTouch = {"A...", ".BA.", "...B"};
@@ -105,7 +106,10 @@ TEST_F(LevelToolTest, SolvePrintsTheVerdictAndExitsZeroOnlyWithASolution) {
                                 {{"A...", ".BC.", ".AC.", "B..."}, ": multiple (", kExitOk},
                                 {{"..A", ".A#", "..."}, ": none (", kExitFailed},
                                 {selfTouch, ": unique (", kExitOk},
-                                {selfTouch, ": multiple (", kExitOk, true}}) {
+                                {selfTouch, ": multiple (", kExitOk, true},
+                                {{"A...", ".BC.", ".AC.", "B..."}, ": found (", kExitOk, false, true},
+                                {{"..A", ".A#", "..."}, ": none (", kExitFailed, false, true},
+                                {selfTouch, ": found (", kExitOk, true, true}}) {
         LevelProblem problem = ProblemFromArt(c.art);
         LinePaths ends;
         for (const auto& [a, b] : problem.endPoints) {
@@ -115,6 +119,9 @@ TEST_F(LevelToolTest, SolvePrintsTheVerdictAndExitsZeroOnlyWithASolution) {
         std::vector<std::string> words = {"solve", file};
         if (c.allowSelfTouch) {
             words.push_back("--allow-self-touch");
+        }
+        if (c.any) {
+            words.push_back("--any");
         }
         ToolRun run = Tool(words);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;

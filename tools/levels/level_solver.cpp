@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "line_frontier.h"
+#include "line_search.h"
 #include "sat_solver.h"
 
 namespace LevelTools {
@@ -323,6 +324,12 @@ void LevelEncoder::BlockSolution(const LinePaths& paths) {
     sat.AddClause(clause);
 }
 
+// The first stage's budget on boards of this many cells (blocks and blanks included): enough for
+// the levels it solves quickly, small beside the SAT search of those it does not.
+constexpr int64_t kLineSearchMovesPerCell = 2;
+
+SolveReport SolveWithSat(const LevelProblem& problem, const SolveOptions& options);
+
 // One search with one encoding. With `known`, that solution is taken as the first one found.
 SolveReport Search(const LevelProblem& problem, const SolveOptions& options,
                    const LinePaths* known) {
@@ -401,7 +408,9 @@ const char* VerdictName(SolveVerdict verdict) {
     return "none";
 }
 
-SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options) {
+namespace {
+
+SolveReport SolveWithSat(const LevelProblem& problem, const SolveOptions& options) {
     if (!options.allowSelfTouch) {
         return Search(problem, options, nullptr);
     }
@@ -424,6 +433,35 @@ SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options)
     report.effort.conflicts += first.effort.conflicts;
     report.effort.propagations += first.effort.propagations;
     report.effort.loopCuts += first.effort.loopCuts;
+    return report;
+}
+
+}  // namespace
+
+SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options) {
+    int64_t moveBudget = options.lineSearchMoves;
+    if (moveBudget < 0) {
+        moveBudget = kLineSearchMovesPerCell * static_cast<int64_t>(problem.cells.size());
+    }
+    int64_t movesTaken = 0;
+    if (moveBudget > 0) {
+        LineSearchResult found = FindByLineSearch(problem, {moveBudget, options.shouldStop});
+        movesTaken = found.moves;
+        if (found.solution) {
+            // It counts under the plain rules too; either way only SAT looks for another.
+            SolveReport report;
+            if (options.proveUnique) {
+                report = Search(problem, options, &*found.solution);
+            } else {
+                report.verdict = SolveVerdict::Found;
+                report.solution = std::move(found.solution);
+            }
+            report.effort.lineSearchMoves = movesTaken;
+            return report;
+        }
+    }
+    SolveReport report = SolveWithSat(problem, options);
+    report.effort.lineSearchMoves = movesTaken;
     return report;
 }
 

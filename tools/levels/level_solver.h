@@ -33,6 +33,10 @@ struct SolveOptions {
     std::function<bool()> shouldStop;
     // Measures SolveEffort::deductionDepth (slows the first deduction a little).
     bool measureDeduction = false;
+    // Line steps the first-stage search (a direct backtracking search, line_search.h) may take
+    // to find a solution before the SAT search takes over; 0 skips it, negative scales the
+    // budget with the board. Only the SAT search proves: a second solution, or none.
+    int64_t lineSearchMoves = -1;
 };
 
 // How hard the search worked: the raw material of a level's difficulty score.
@@ -45,6 +49,7 @@ struct SolveEffort {
     // measureDeduction), and how many neighbour pairs were still undecided after it.
     int32_t deductionDepth = 0;
     int32_t openAfterDeduction = 0;
+    int64_t lineSearchMoves = 0;  // steps the first-stage search took
 };
 
 struct SolveReport {

@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: orbelle-levels COMMAND ...\n"
     "  validate FILE...                check level files; FILE: ok or FILE: error: ...\n"
-    "  solve FILE [--out FILE] [--limit SECONDS] [--allow-self-touch]\n"
-    "                                  solve from the end points: unique, multiple or none\n"
+    "  solve FILE [--out FILE] [--limit SECONDS] [--allow-self-touch] [--any]\n"
+    "                                  solve from the end points: unique, multiple or none;\n"
+    "                                  with --any: found or none, uniqueness not decided\n"
     "  generate --rows R --cols C --count N --seed S --out DIR [--blocks K] [--shape NAME]\n"
     "           [--min-line L] [--max-lines M] [--id-prefix P] [--budget CONFLICTS]\n"
     "                                  write N levels with one solution each, easiest first\n"
@@ -129,6 +130,7 @@ int Solve(const ToolArguments& args, std::ostream& out, std::ostream& err) {
     }
     SolveOptions options;
     options.allowSelfTouch = args.Has("allow-self-touch");
+    options.proveUnique = !args.Has("any");
     auto started = std::chrono::steady_clock::now();
     if (limitSeconds > 0) {
         auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -276,7 +278,7 @@ int RunLevelTool(const std::vector<std::string>& words, std::ostream& out, std::
     };
     static const Command kCommands[] = {
         {"validate", {}, {}, Validate},
-        {"solve", {"out", "limit"}, {"allow-self-touch"}, Solve},
+        {"solve", {"out", "limit"}, {"allow-self-touch", "any"}, Solve},
         {"generate",
          {"rows", "cols", "count", "seed", "out", "blocks", "shape", "min-line", "max-lines",
           "id-prefix", "budget"},
