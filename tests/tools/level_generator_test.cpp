@@ -135,6 +135,19 @@ TEST(LevelGeneratorTest, EveryLevelIsValidUniqueAndBuiltAsAsked) {
     }
 }
 
+TEST(LevelGeneratorTest, WithoutACapBigBoardsGetTheLinesTheyNeed) {
+    EXPECT_EQ(AutoMaxLines(14 * 14), 16);
+    EXPECT_EQ(AutoMaxLines(50 * 50), 54);
+    GenerateOptions options = Options(22, 22, 2, 3);
+    std::string error;
+    auto levels = GenerateLevels(options, error);
+    ASSERT_TRUE(levels) << error;
+    for (const GeneratedLevel& level : *levels) {
+        EXPECT_GT(level.paths.size(), 16u);
+        EXPECT_LE(level.paths.size(), static_cast<size_t>(AutoMaxLines(22 * 22)));
+    }
+}
+
 TEST(LevelGeneratorTest, UnusableOptionsAreRefusedWithTheReason) {
     struct RefusedCase {
         GenerateOptions options;
@@ -148,10 +161,15 @@ TEST(LevelGeneratorTest, UnusableOptionsAreRefusedWithTheReason) {
     GenerateOptions crowded = Options(4, 4, 1, 1);
     crowded.blocks = 14;
     crowded.attemptsPerLevel = 20;
+    GenerateOptions capped = Options(30, 30, 1, 1);
+    capped.maxLines = 16;
+    capped.attemptsPerLevel = 1;
+    capped.conflictBudget = 200;
     for (const RefusedCase& c : std::vector<RefusedCase>{{unknownShape, "unknown shape \"star\""},
                                                          {tooSmall, "--rows and --cols"},
                                                          {tooSmallForShape, "needs at least 7"},
-                                                         {crowded, "no level with one solution"}}) {
+                                                         {crowded, "no level with one solution"},
+                                                         {capped, "or --max-lines 33 (this"}}) {
         std::string error;
         EXPECT_FALSE(GenerateLevels(c.options, error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;

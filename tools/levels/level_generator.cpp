@@ -16,9 +16,13 @@ namespace {
 // Splits tried on one cover before it is given up.
 constexpr int32_t kMaxRepairs = 6;
 
+// About the square root of the area: 5 lines on 5x5, 15 on 14x14, as players expect.
+int32_t BaseLines(int32_t openCells) {
+    return static_cast<int32_t>(std::lround(std::sqrt(openCells) * 1.05));
+}
+
 int32_t TargetLines(int32_t openCells, const GenerateOptions& options, RandomSource& random) {
-    // About the square root of the area: 5 lines on 5x5, 15 on 14x14, as players expect.
-    auto base = static_cast<int32_t>(std::lround(std::sqrt(openCells) * 1.05));
+    int32_t base = BaseLines(openCells);
     int32_t target = std::max(2, base + random.Between(-1, 1));
     if (options.maxLines > 0) {
         target = std::min(target, options.maxLines);
@@ -152,13 +156,19 @@ std::string OptionsError(const GenerateOptions& options) {
     if (options.minLine < 2) {
         return "--min-line must be at least 2";
     }
-    if (options.blocks < 0 || options.maxLines < 0) {
+    if (options.blocks < 0 || (options.maxLines < 0 && options.maxLines != kAutoMaxLines)) {
         return "--blocks and --max-lines must not be negative";
     }
     return "";
 }
 
 }  // namespace
+
+int32_t AutoMaxLines(int32_t openCells) {
+    // Fewer lines than that make them so long that almost every cover has a second solution:
+    // a 50x50 board capped at 16 lines gave no level in minutes.
+    return std::max(16, BaseLines(openCells) + 1);
+}
 
 int64_t DifficultyScore(const SolveEffort& effort) {
     // Long chains of forced steps make a level slow to read; what deduction leaves open needs
@@ -167,16 +177,22 @@ int64_t DifficultyScore(const SolveEffort& effort) {
            16 * effort.conflicts;
 }
 
-std::optional<std::vector<GeneratedLevel>> GenerateLevels(const GenerateOptions& options,
+std::optional<std::vector<GeneratedLevel>> GenerateLevels(const GenerateOptions& asked,
                                                           std::string& error,
                                                           const GenerateProgress& progress) {
-    error = OptionsError(options);
+    error = OptionsError(asked);
     if (!error.empty()) {
         return std::nullopt;
     }
-    auto outline = MakeShape(options.shape, options.rows, options.cols, error);
+    auto outline = MakeShape(asked.shape, asked.rows, asked.cols, error);
     if (!outline) {
         return std::nullopt;
+    }
+    auto openCells =
+        static_cast<int32_t>(std::count(outline->begin(), outline->end(), 0)) - asked.blocks;
+    GenerateOptions options = asked;
+    if (options.maxLines == kAutoMaxLines) {
+        options.maxLines = AutoMaxLines(std::max(0, openCells));
     }
     RandomSource random(options.seed);
     std::vector<GeneratedLevel> levels;
@@ -194,8 +210,12 @@ std::optional<std::vector<GeneratedLevel>> GenerateLevels(const GenerateOptions&
         if (!level) {
             error = "no level with one solution found in " +
                     std::to_string(options.attemptsPerLevel) +
-                    " attempts; try fewer blocks, "
-                    "another shape or a shorter --min-line";
+                    " attempts; try fewer blocks, another shape or a shorter --min-line";
+            if (options.maxLines > 0 && options.maxLines < AutoMaxLines(std::max(0, openCells))) {
+                error += ", or --max-lines " + std::to_string(AutoMaxLines(openCells)) +
+                         " (this board needs more lines than " + std::to_string(options.maxLines) +
+                         ")";
+            }
             return std::nullopt;
         }
         levels.push_back(std::move(*level));

@@ -13,6 +13,8 @@
 
 namespace LevelTools {
 
+constexpr int32_t kAutoMaxLines = -1;
+
 struct GenerateOptions {
     int32_t rows = 5;
     int32_t cols = 5;
@@ -21,7 +23,9 @@ struct GenerateOptions {
     int32_t blocks = 0;          // block cells placed at random
     std::string shape = "rect";  // one of ShapeNames()
     int32_t minLine = 3;
-    int32_t maxLines = 16;  // 0 for no limit
+    // At most this many lines; 0 for no limit. kAutoMaxLines: 16 (the game's colours), raised
+    // on boards that need more lines than that to hold a level with one solution.
+    int32_t maxLines = kAutoMaxLines;
     std::string idPrefix;   // ids are the prefix and a three-digit number from 001
     // Solver conflicts allowed when proving one candidate unique; harder candidates are dropped.
     int64_t conflictBudget = 20000;
@@ -46,6 +50,10 @@ using GenerateProgress = std::function<void(int32_t done, int32_t count)>;
 std::optional<std::vector<GeneratedLevel>> GenerateLevels(const GenerateOptions& options,
                                                           std::string& error,
                                                           const GenerateProgress& progress = {});
+
+// The cap kAutoMaxLines stands for on a board with this many open cells: 16, or the most lines
+// the generator aims for there (about the square root of the cells) where that is more.
+int32_t AutoMaxLines(int32_t openCells);
 
 // The difficulty score the generator gives a level with this solver effort.
 int64_t DifficultyScore(const SolveEffort& effort);
