@@ -8,6 +8,7 @@
 #include "app/scene/scene_parts.h"
 #include "app/scene/timers_builder.h"
 #include "app/scene/ui_factory.h"
+#include "app/scene/wheel_builder.h"
 #include "app/theme.h"
 #include "engine/content.h"
 #include "engine/log.h"
@@ -97,12 +98,14 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     BuildTimerPanels(context.screens.back()->GetGameObject(), context);
     BuildLoginPanel(context.screens.back()->GetGameObject(), context);
     BuildRewardsButtons(context.screens.back()->GetGameObject());
+    BuildWheelButtons(context.screens.back()->GetGameObject(), context);
     BuildBundlesScreen(screens, context);
     BuildLevelListScreen(screens, context);
     BuildGameScreen(screens, context);
     BuildAdHintButton(context.screens.back()->GetGameObject(), context);
     BuildCashOutScreen(screens, context);
     BuildReferralScreen(screens, context);
+    BuildWheelScreens(screens, context);
     BuildTopBar(canvas.get(), context);
     Engine::GameObject* popups = Ui::Node(canvas.get(), "popups");
     Ui::Fill(popups);
@@ -110,6 +113,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     BuildSettingsPopup(popups, context);
     BuildLevelCompletePopup(popups, context);
     BuildLimitDimondPopup(popups, context);
+    BuildWheelPopups(popups, context);
     BuildCashOutPopups(popups, context);
     // Over every screen and popup, so an award made in the popup is seen.
     BuildWalletBanner(canvas.get(), context);
@@ -127,6 +131,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
         roots.push_back(std::move(timer));
     }
     ConnectCashOutTimer(context);
+    BuildDailyReward(context);
     roots.push_back(BuildWallet(context));
     roots.push_back(std::move(canvas));
     // Over the game's canvas: a full-screen ad covers everything.

@@ -12,6 +12,7 @@
 #include "app/online/online_services.h"
 #include "engine/services.h"
 #include "framework/popup_manager.h"
+#include "rewards/reward_table.h"
 
 namespace Engine {
 class Button;
@@ -90,6 +91,8 @@ struct SceneContext {
     TimeCashOutMnager* dailyRewardTimer = nullptr;
     TimeCashOutManager* withdrawalTimer = nullptr;
     DayChecker* dayChecker = nullptr;
+    // The daily reward table and the wheel's pieces (content/rewards.json).
+    RewardContent prizes;
     // The rewards screens' components that are handed parts built later.
     CashOutSystem* cashOutSystem = nullptr;
 };

@@ -1,8 +1,8 @@
 // The timers and their elements, with their settings from content/config.json.
 //
-// Until the withdrawal and daily-reward screens exist, their cooldowns sit in a strip at the bottom
-// of the home screen, and pressing a cooldown's button starts it (the owner's action, which will
-// start it after it succeeds, is not built yet). The cash-out cooldown and the day window sit on
+// The withdrawal and daily-reward cooldowns sit in a strip at the bottom of the home screen. The
+// daily reward's button claims the reward (which restarts the cooldown); until the withdrawal
+// screen exists, pressing its button starts its cooldown. The cash-out cooldown and the day window sit on
 // the cash-out screen, whose button is the cooldown's. Automation ids name the component, not the
 // screen, so they stay when the elements move.
 #include "app/scene/timers_builder.h"
@@ -170,7 +170,7 @@ std::vector<std::unique_ptr<GameObject>> BuildTimers(SceneContext& context) {
         "CashOutStart", "CashOutDate", false);
     context.dailyRewardTimer = AddButtonCooldown<TimeCashOutMnager>(
         timers.get(), "DailyRewardTimer", ui.dailyReward, config, "TimeCashOutMnager.dailyReward",
-        "DailyRewardStart", "DailyRewardDate");
+        "DailyRewardStart", "DailyRewardDate", false);
     context.withdrawalTimer = AddButtonCooldown<TimeCashOutManager>(
         timers.get(), "WithdrawalTimer", ui.withdrawal, config, "TimeCashOutManager",
         "WithdrawalStart", "WithdrawalDate");
