@@ -117,6 +117,7 @@ class TestAdNetwork : public Engine::Component, public AdSdk {
         Engine::GameObject* fullScreen = nullptr;
         Engine::Text* formatText = nullptr;
         Engine::Text* countdownText = nullptr;
+        Engine::GameObject* countdownRing = nullptr;
         Engine::GameObject* closeButton = nullptr;
         Engine::GameObject* confirm = nullptr;
         Engine::GameObject* banner = nullptr;

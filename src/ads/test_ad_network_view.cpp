@@ -19,7 +19,7 @@ using Engine::Color;
 using Engine::GameObject;
 using Engine::Vector2;
 
-constexpr Color kScrim{0.02f, 0.02f, 0.03f, 0.94f};
+constexpr Color kScrim{0.02f, 0.02f, 0.03f, 0.85f};
 constexpr Color kCard{0.96f, 0.96f, 0.94f, 1};
 constexpr Color kInk{0.10f, 0.11f, 0.13f, 1};
 constexpr Color kMutedInk{0.38f, 0.40f, 0.45f, 1};
@@ -132,6 +132,7 @@ void TestAdNetwork::BuildElements() {
     Engine::SetAutomationId(*ui.formatText->GetGameObject(), "ad/formatText");
     GameObject* ring = Element(card, "countdownRing", {0.5f, 0.5f}, {0, 40}, {300, 300});
     Paint(ring, "ui/ring", kAction, false);
+    ui.countdownRing = ring;
     ui.countdownText = Write(Element(card, "countdownText", {0.5f, 0.5f}, {0, 40}, {800, 200}),
                              "", 120, kInk, true);
     Engine::SetAutomationId(*ui.countdownText->GetGameObject(), "ad/countdownText");
@@ -182,6 +183,7 @@ void TestAdNetwork::RefreshCard() {
         ui.countdownText->text = std::to_string(static_cast<int>(std::ceil(left)));
         ui.countdownText->fontSize = 120;
     }
+    ui.countdownRing->SetActive(!shown->ended);
     // A rewarded ad can be left early (at the price of its reward); an interstitial only at the end.
     ui.closeButton->SetActive(rewarded || shown->ended);
 }
