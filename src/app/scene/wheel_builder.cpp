@@ -193,6 +193,10 @@ void BuildWheelScreens(GameObject* screens, SceneContext& context) {
 void BuildWheelPopups(GameObject* popups, SceneContext& context) {
     MakeMessageDialog(popups, "GetWheelGift", "Wheel gift", "", "ui/star", Theme::kAccentWarm,
                       context);
+    // Low on the screen and over a light scrim, so the wheel above still shows the piece it paid.
+    GameObject* gift = popups->FindChild("GetWheelGift");
+    gift->FindChild("panel")->Transform().anchoredPosition = {0, -560};
+    gift->FindChild("scrim")->GetComponent<Engine::Image>()->color.a = 0.3f;
 
     GameObject* panel = nullptr;
     auto* popup = MakeDialog<Tavik::Popup>(popups, "policy", {880, 760}, context, &panel);
