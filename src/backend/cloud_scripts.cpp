@@ -1,6 +1,8 @@
 // The checks behind every credit and payout a client can ask for.
 #include "backend/cloud_scripts.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
 
 #include "backend/request_fields.h"
@@ -213,7 +215,27 @@ json CloudScripts::CreditReferrer(const json& args, const std::string& referrerI
 }
 
 json CloudScripts::AddPoint(const json& args, const ScriptCall& call) const {
-    int64_t amount = WholeAmount(args, "amount", 1, limits.largestPointAward);
+    std::string source = TextArgument(args, "source").value_or("level");
+    int64_t amount = 0;
+    if (source == "level") {
+        amount = WholeAmount(args, "amount", 1, limits.largestPointAward);
+    } else if (source == "wheel") {
+        // The wheel pays one of its pieces, never an amount a client makes up.
+        const std::vector<int64_t>& pieces = limits.wheelPointAmounts;
+        amount = WholeAmount(args, "amount", 1, std::numeric_limits<int64_t>::max());
+        if (std::find(pieces.begin(), pieces.end(), amount) == pieces.end()) {
+            std::string list;
+            for (int64_t piece : pieces) {
+                list += (list.empty() ? "" : ", ") + std::to_string(piece);
+            }
+            throw Refusal{"The wheel pays points only as one of its pieces (" +
+                          (list.empty() ? std::string("none") : list) + "), not " +
+                          std::to_string(amount) + "."};
+        }
+    } else {
+        throw Refusal{"source must be \"level\" or \"wheel\"."};
+    }
+    // Levels and the wheel share one daily point budget (kept under "level").
     CreditResult credit = store.Credit(
         {call.callerId, "PT", amount, "level", call.serverDay, limits.dailyPointBudget});
     if (credit.outcome == CreditOutcome::OverDailyBudget) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace Backend {
 namespace {
@@ -72,6 +73,43 @@ const std::vector<LimitKey>& Keys() {
     return keys;
 }
 
+// The one limit that is a list: whole numbers from 1, comma-separated, ascending order not needed.
+constexpr std::string_view kWheelPointAmounts = "internal.wheelPointAmounts";
+constexpr size_t kMostWheelPieces = 64;
+
+std::optional<int64_t> WholeNumber(const std::string& text, int64_t highest);
+
+std::optional<std::vector<int64_t>> AmountList(const std::string& text) {
+    std::vector<int64_t> amounts;
+    if (text.empty()) {
+        return amounts;
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::optional<int64_t> amount = WholeNumber(item, kHighestAmount);
+        if (!amount || *amount < 1 || amounts.size() == kMostWheelPieces) {
+            return std::nullopt;
+        }
+        amounts.push_back(*amount);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return amounts;
+}
+
+std::string AmountListText(const std::vector<int64_t>& amounts) {
+    std::string text;
+    for (int64_t amount : amounts) {
+        text += (text.empty() ? "" : ",") + std::to_string(amount);
+    }
+    return text;
+}
+
 const LimitKey* FindKey(std::string_view key) {
     for (const LimitKey& limit : Keys()) {
         if (key == limit.key) {
@@ -128,6 +166,17 @@ ContentAwards AwardsIn(const TitleContentFiles& content) {
     } catch (const std::exception&) {
         // Start reports a malformed offers file.
     }
+    try {
+        if (std::optional<json> titleData = ReadJsonFile(content.titleData)) {
+            json pieces = titleData->value(std::string(kWheelPointAmounts), json());
+            if (pieces.is_string()) {
+                awards.wheelPointAmounts =
+                    AmountList(pieces.get<std::string>()).value_or(std::vector<int64_t>());
+            }
+        }
+    } catch (const std::exception&) {
+        // Start reports a malformed title data file.
+    }
     return awards;
 }
 
@@ -153,6 +202,17 @@ void CoverContentAwards(const ContentAwards& awards, Limits* limits,
     cover(limits->largestDiamondAward, awards.largestDiamondAward, "internal.largestDiamondAward");
     cover(limits->dailyDiamondBudget["offer"], awards.allOffers,
           "internal.dailyDiamondBudget.offer");
+    std::vector<int64_t>& pieces = limits->wheelPointAmounts;
+    for (int64_t piece : awards.wheelPointAmounts) {
+        if (std::find(pieces.begin(), pieces.end(), piece) != pieces.end()) {
+            continue;
+        }
+        if (problems) {
+            problems->push_back(std::string(kWheelPointAmounts) + " lacks the wheel's piece of " +
+                                std::to_string(piece) + " points; it is added");
+        }
+        pieces.push_back(piece);
+    }
 }
 
 bool IsInternalTitleDataKey(std::string_view key) {
@@ -164,6 +224,7 @@ std::map<std::string, std::string> LimitsAsTitleData(const Limits& limits) {
     for (const LimitKey& limit : Keys()) {
         data[limit.key] = std::to_string(limit.get(limits));
     }
+    data[std::string(kWheelPointAmounts)] = AmountListText(limits.wheelPointAmounts);
     return data;
 }
 
@@ -178,11 +239,18 @@ Limits LimitsFromTitleData(const std::map<std::string, std::string>& titleData,
         if (!problem.empty()) {
             if (problems) {
                 const LimitKey* known = FindKey(key);
-                problems->push_back(
-                    problem +
-                    (known ? "; the default " + std::to_string(known->get(defaults)) + " holds"
-                           : "; it is ignored"));
+                std::string fallback =
+                    key == kWheelPointAmounts
+                        ? "; the default \"" + AmountListText(defaults.wheelPointAmounts) +
+                              "\" holds"
+                    : known ? "; the default " + std::to_string(known->get(defaults)) + " holds"
+                            : "; it is ignored";
+                problems->push_back(problem + fallback);
             }
+            continue;
+        }
+        if (key == kWheelPointAmounts) {
+            limits.wheelPointAmounts = *AmountList(value);
             continue;
         }
         const LimitKey* limit = FindKey(key);
@@ -192,6 +260,15 @@ Limits LimitsFromTitleData(const std::map<std::string, std::string>& titleData,
 }
 
 std::string InternalTitleDataProblem(const std::string& key, const std::string& value) {
+    if (key == kWheelPointAmounts) {
+        if (!AmountList(value)) {
+            return "title data " + key + " = \"" + value.substr(0, 40) +
+                   "\" is not a comma-separated list of at most " +
+                   std::to_string(kMostWheelPieces) + " whole numbers from 1 to " +
+                   std::to_string(kHighestAmount);
+        }
+        return "";
+    }
     const LimitKey* limit = FindKey(key);
     if (!limit) {
         return "title data " + key + " is not a limit this server knows";

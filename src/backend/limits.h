@@ -30,6 +30,10 @@ struct Limits {
     std::map<std::string, int64_t> dailyDiamondBudget = {
         {"level", 50000}, {"offer", 20000}, {"daily", 5000}, {"wheel", 20000}};
     int64_t dailyPointBudget = 2000;
+    // The point amounts a spin-wheel piece pays: "addPoint" with source "wheel" credits only
+    // these (and within `dailyPointBudget`, which levels and the wheel share). None unless the
+    // shipped title data (content/backend/title_data.json) or the operator lists them.
+    std::vector<int64_t> wheelPointAmounts;
     // Points withdrawn to ZBD per server day, per account and per ZBD user (whatever accounts
     // it is linked to).
     int64_t dailyWithdrawPerAccount = 20000;
@@ -50,6 +54,9 @@ struct ContentAwards {
     int64_t largestDiamondAward = kReferralAward;
     // Every offer's "LC" price together (all may be completed on one day).
     int64_t allOffers = 0;
+    // The spin wheel's point pieces, as the shipped title data lists them
+    // ("internal.wheelPointAmounts").
+    std::vector<int64_t> wheelPointAmounts;
 };
 
 // A missing or malformed file adds nothing (Start reports a malformed offers file).
@@ -59,7 +66,8 @@ ContentAwards AwardsIn(const TitleContentFiles& content);
 Limits DeriveLimits(const TitleContentFiles& content);
 
 // Raises the largest "LC" award and the "offer" budget of `limits` to what `awards` pays when they
-// are below it, adding a line to `problems` for each, so that no honest award is refused.
+// are below it, and adds the wheel's point pieces it lacks, with a line in `problems` for each, so
+// that no honest award is refused.
 void CoverContentAwards(const ContentAwards& awards, Limits* limits,
                         std::vector<std::string>* problems);
 

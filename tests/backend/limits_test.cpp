@@ -17,6 +17,9 @@ Limits Changed() {
     limits.requestsPerMinute = 66;
     limits.referralWindowSeconds = 14 * 24 * 3600;
     limits.referrerDailyCap = 77;
+    limits.dailyWithdrawPerAccount = 88;
+    limits.dailyWithdrawPerZbdUser = 99;
+    limits.wheelPointAmounts = {3, 1, 40};
     return limits;
 }
 
@@ -28,6 +31,9 @@ void ExpectSameLimits(const Limits& actual, const Limits& expected) {
     EXPECT_EQ(actual.requestsPerMinute, expected.requestsPerMinute);
     EXPECT_EQ(actual.referralWindowSeconds, expected.referralWindowSeconds);
     EXPECT_EQ(actual.referrerDailyCap, expected.referrerDailyCap);
+    EXPECT_EQ(actual.dailyWithdrawPerAccount, expected.dailyWithdrawPerAccount);
+    EXPECT_EQ(actual.dailyWithdrawPerZbdUser, expected.dailyWithdrawPerZbdUser);
+    EXPECT_EQ(actual.wheelPointAmounts, expected.wheelPointAmounts);
 }
 
 TEST(Limits, EveryLimitHasAnInternalKeyAndReadsBack) {
@@ -38,6 +44,7 @@ TEST(Limits, EveryLimitHasAnInternalKeyAndReadsBack) {
     }
     EXPECT_EQ(data.at("internal.referralWindowDays"), "14");
     EXPECT_EQ(data.at("internal.dailyDiamondBudget.wheel"), "44");
+    EXPECT_EQ(data.at("internal.wheelPointAmounts"), "3,1,40");
     std::vector<std::string> problems;
     ExpectSameLimits(LimitsFromTitleData(data, Limits(), &problems), Changed());
     EXPECT_TRUE(problems.empty());
@@ -63,6 +70,11 @@ TEST(Limits, AMalformedOrUnknownValueIsReportedAndTheDefaultHolds) {
         {"internal.largestDiamondAward", "99999999999999999999", "not a whole number"},
         {"internal.referralWindowDays", "36501", "not a whole number"},
         {"internal.referalWindowDays", "14", "not a limit this server knows"},
+        {"internal.wheelPointAmounts", "1,,5", "not a comma-separated list"},
+        {"internal.wheelPointAmounts", "1,5,", "not a comma-separated list"},
+        {"internal.wheelPointAmounts", "0,5", "not a comma-separated list"},
+        {"internal.wheelPointAmounts", "1, 5", "not a comma-separated list"},
+        {"internal.wheelPointAmounts", "five", "not a comma-separated list"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = \"" + c.value + "\"");
@@ -77,18 +89,25 @@ TEST(Limits, AMalformedOrUnknownValueIsReportedAndTheDefaultHolds) {
     // The bounds themselves are accepted.
     EXPECT_EQ(InternalTitleDataProblem("internal.requestsPerMinute", "0"), "");
     EXPECT_EQ(InternalTitleDataProblem("internal.referralWindowDays", "36500"), "");
+    // An empty list is a wheel without point pieces.
+    EXPECT_EQ(InternalTitleDataProblem("internal.wheelPointAmounts", ""), "");
+    EXPECT_TRUE(LimitsFromTitleData({{"internal.wheelPointAmounts", ""}}, Changed(), nullptr)
+                    .wheelPointAmounts.empty());
 }
 
 TEST(Limits, AwardBoundsNeverFallBelowWhatTheContentPays) {
-    ContentAwards awards{5000, 900};
+    ContentAwards awards{5000, 900, {5, 20}};
     Limits limits;
     limits.largestDiamondAward = 4999;
     limits.dailyDiamondBudget["offer"] = 100;
+    limits.wheelPointAmounts = {5, 7};
     std::vector<std::string> problems;
     CoverContentAwards(awards, &limits, &problems);
     EXPECT_EQ(limits.largestDiamondAward, 5000);
     EXPECT_EQ(limits.dailyDiamondBudget["offer"], 900);
-    EXPECT_EQ(problems.size(), 2u);
+    // An operator's extra piece stays; the shipped one it lacked is added.
+    EXPECT_EQ(limits.wheelPointAmounts, (std::vector<int64_t>{5, 7, 20}));
+    EXPECT_EQ(problems.size(), 3u);
 
     // Bounds above the content are the operator's to keep.
     limits.largestDiamondAward = 8000;

@@ -220,6 +220,34 @@ TEST_F(ScriptsTest, PointsAreBoundedAndReadBackAsText) {
     EXPECT_EQ(Balance(player.playFabId, "LC"), 0);
 }
 
+TEST_F(ScriptsTest, WheelPointsAreOnlyTheShippedPieces) {
+    // The pieces come from the shipped title data, as internal title data clients never see.
+    const std::vector<int64_t>& pieces = server->GetLimits().wheelPointAmounts;
+    ASSERT_EQ(pieces, (std::vector<int64_t>{1, 2, 5, 10, 20, 50}));
+    EXPECT_FALSE(Call("GetTitleData", json::object(), player.ticket)
+                     .body["data"]["Data"]
+                     .contains("internal.wheelPointAmounts"));
+    EXPECT_EQ(Result(Script(player, "addPoint", {{"amount", 50}, {"source", "wheel"}})),
+              json({{"credited", 50}, {"balance", 50}}));
+    struct Case {
+        json args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{{"amount", 3}, {"source", "wheel"}}, "one of its pieces (1, 2, 5, 10, 20, 50), not 3"},
+        {{{"amount", 0}, {"source", "wheel"}}, "amount must be"},
+        {{{"amount", "5"}, {"source", "wheel"}}, "amount must be"},
+        // A wheel-sized amount is not a level's.
+        {{{"amount", 50}}, "amount must be a whole number from 1 to 10"},
+        {{{"amount", 1}, {"source", "offer"}}, "source must be \"level\" or \"wheel\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.dump());
+        EXPECT_NE(Refusal(Script(player, "addPoint", c.args)).find(c.message), std::string::npos);
+    }
+    EXPECT_EQ(Balance(player.playFabId, "PT"), 50);
+}
+
 TEST_F(ScriptsTest, CashOutOncePerServerDay) {
     Backend::Store& store = server->GetStore();
     json args = {
@@ -303,6 +331,7 @@ TEST_F(ScriptLimitsTest, PointsStopAtTheDailyBudgetAndRenewTheNextServerDay) {
     Backend::Limits limits;
     limits.largestPointAward = 10;
     limits.dailyPointBudget = 25;
+    limits.wheelPointAmounts = {20, 5};
     options.limits = limits;
     StartServer(options);
     Login player = LogIn("device-player");
@@ -334,6 +363,14 @@ TEST_F(ScriptLimitsTest, PointsStopAtTheDailyBudgetAndRenewTheNextServerDay) {
     clock.Advance(std::chrono::seconds(1));
     EXPECT_EQ(Script(player, "addPoint", {{"amount", 1}}).value("FunctionResult", json()),
               json({{"credited", 1}, {"balance", 26}}));
+    // The wheel's points count against the same day's budget.
+    EXPECT_TRUE(Script(player, "addPoint", {{"amount", 20}, {"source", "wheel"}})
+                    .contains("FunctionResult"));
+    EXPECT_NE(Script(player, "addPoint", {{"amount", 5}, {"source", "wheel"}})["Error"]
+                  .value("Message", "")
+                  .find("limit of 25 PT"),
+              std::string::npos);
+    EXPECT_EQ(Balance(player.playFabId, "PT"), 46);
 }
 
 }  // namespace
