@@ -1,12 +1,14 @@
-// The level solver's speed: the public contest puzzles by size (solved and their uniqueness
-// decided), and fixed sets of generated levels (10x10 to 20x20: solved and proved unique; 50x50
-// generated levels and random covers: one solution found).
+// The level solver's speed, finding one solution beside proving it unique: the public contest
+// puzzles by size and by size class, fixed sets of generated levels from 10x10 to 50x50, and raw
+// 50x50 covers (those only found: their uniqueness is not the point).
 // Each set reports the median and the largest time per level in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "board_shape.h"
@@ -25,6 +27,7 @@ struct AnchorSet {
     const char* size;
     std::vector<const char*> names;
 };
+// Size classes go by the longer side.
 const AnchorSet kAnchorSets[] = {
     {"20x17", {"adc2015-Q11", "adc2015-Q12"}},
     {"20x20", {"adc2015-Q16"}},
@@ -32,10 +35,17 @@ const AnchorSet kAnchorSets[] = {
     {"30x30", {"adc2015-Q18"}},
     {"32x32", {"adc2015-Q19"}},
     {"36x36", {"adc2015-Q04", "adc2015-Q05", "adc2015-Q06", "adc2015-Q07"}},
+    {"15-20", {"adc2015-Q11", "adc2015-Q12", "adc2015-Q16"}},
+    {"31-36",
+     {"adc2015-Q10", "adc2015-Q19", "adc2015-Q04", "adc2015-Q05", "adc2015-Q06", "adc2015-Q07"}},
 };
 
+// Beside the source tree, or where ORBELLE_ANCHOR_DIR says (a worktree elsewhere).
 std::optional<LevelProblem> LoadAnchor(const std::string& name) {
-    auto path = std::filesystem::path(ORBELLE_SOURCE_DIR) / ".." / "shared" / "anchor-puzzles" /
+    const char* folder = std::getenv("ORBELLE_ANCHOR_DIR");
+    auto path = (folder ? std::filesystem::path(folder)
+                        : std::filesystem::path(ORBELLE_SOURCE_DIR) / ".." / "shared" /
+                              "anchor-puzzles") /
                 (name + ".txt");
     auto text = Engine::ReadWholeFile(path);
     if (!text) {
@@ -46,14 +56,12 @@ std::optional<LevelProblem> LoadAnchor(const std::string& name) {
     return MakeProblem(level, error);
 }
 
-// Fixed sets: the same seeds every run, so runs compare.
-// `maxLines` 0 lifts the generator's cap of 16 lines, which big boards need.
-std::vector<LevelProblem> GeneratedSet(int32_t side, int32_t count, int32_t maxLines = 16) {
+// Fixed sets from the generator's default options: the same seeds every run, so runs compare.
+std::vector<LevelProblem> GeneratedSet(int32_t side, int32_t count) {
     GenerateOptions options;
     options.rows = side;
     options.cols = side;
     options.count = count;
-    options.maxLines = maxLines;
     options.seed = 20240 + side;
     std::string error;
     std::vector<LevelProblem> problems;
@@ -97,19 +105,20 @@ std::vector<LevelProblem> CoveredSet(int32_t side, int32_t count, int32_t lines)
     return problems;
 }
 
+// Each level's time is its median over the iterations, which keeps a busy machine's outliers
+// out; the set then reports the median and the largest of those.
 void SolveSet(benchmark::State& state, const std::vector<LevelProblem>& problems,
               bool proveUnique) {
-    std::vector<double> times;
+    std::vector<std::vector<double>> runs(problems.size());
     for (auto _ : state) {
-        times.clear();
-        for (const LevelProblem& problem : problems) {
+        for (size_t i = 0; i < problems.size(); ++i) {
             SolveOptions options;
             options.proveUnique = proveUnique;
             auto started = std::chrono::steady_clock::now();
-            SolveReport report = SolveLevel(problem, options);
-            times.push_back(std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - started)
-                                .count());
+            SolveReport report = SolveLevel(problems[i], options);
+            runs[i].push_back(std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - started)
+                                  .count());
             benchmark::DoNotOptimize(report.verdict);
             if (report.verdict == SolveVerdict::None ||
                 report.verdict == SolveVerdict::LimitReached) {
@@ -117,13 +126,21 @@ void SolveSet(benchmark::State& state, const std::vector<LevelProblem>& problems
             }
         }
     }
+    std::vector<double> times;
+    for (std::vector<double>& level : runs) {
+        std::sort(level.begin(), level.end());
+        times.push_back(level[level.size() / 2]);
+    }
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["max_ms"] = times.back();
     state.counters["levels"] = static_cast<double>(times.size());
 }
 
-void BM_AnchorPuzzles(benchmark::State& state, const AnchorSet* set) {
+// Both modes of one set, so a run shows them side by side.
+enum class Mode { FindOne, ProveUnique };
+
+void BM_AnchorPuzzles(benchmark::State& state, const AnchorSet* set, Mode mode) {
     std::vector<LevelProblem> problems;
     for (const char* name : set->names) {
         auto problem = LoadAnchor(name);
@@ -133,37 +150,27 @@ void BM_AnchorPuzzles(benchmark::State& state, const AnchorSet* set) {
         }
         problems.push_back(std::move(*problem));
     }
-    SolveSet(state, problems, true);
+    SolveSet(state, problems, mode == Mode::ProveUnique);
 }
 
-void BM_ProveUnique10x10(benchmark::State& state) {
-    static const std::vector<LevelProblem> problems = GeneratedSet(10, 40);
-    SolveSet(state, problems, true);
+struct GeneratedBoards {
+    int32_t side;
+    int32_t count;
+};
+// Levels the generator makes with its defaults (from 22 lines at 20x20 to about 54 at 50x50).
+const GeneratedBoards kGeneratedSets[] = {{10, 40}, {13, 40}, {14, 40}, {20, 20},
+                                          {30, 20}, {40, 12}, {50, 12}};
+
+void BM_Generated(benchmark::State& state, const GeneratedBoards* boards, Mode mode) {
+    static std::map<int32_t, std::vector<LevelProblem>> made;
+    auto [it, fresh] = made.try_emplace(boards->side);
+    if (fresh) {
+        it->second = GeneratedSet(boards->side, boards->count);
+    }
+    SolveSet(state, it->second, mode == Mode::ProveUnique);
 }
 
-void BM_ProveUnique13x13(benchmark::State& state) {
-    static const std::vector<LevelProblem> problems = GeneratedSet(13, 40);
-    SolveSet(state, problems, true);
-}
-
-void BM_ProveUnique14x14(benchmark::State& state) {
-    static const std::vector<LevelProblem> problems = GeneratedSet(14, 40);
-    SolveSet(state, problems, true);
-}
-
-void BM_ProveUnique20x20(benchmark::State& state) {
-    static const std::vector<LevelProblem> problems = GeneratedSet(20, 20);
-    SolveSet(state, problems, true);
-}
-
-// Levels our generator makes at 50x50 (about 53 lines; it drops candidates over its conflict
-// budget, so these lean easier than raw covers), then raw covers of about 52 lines (long ones)
-// and 250 lines (short ones).
-void BM_FindOne50x50Generated(benchmark::State& state) {
-    static const std::vector<LevelProblem> problems = GeneratedSet(50, 5, 0);
-    SolveSet(state, problems, false);
-}
-
+// Raw covers of about 52 lines (long ones) and 250 lines (short ones).
 void BM_FindOne50x50(benchmark::State& state) {
     static const std::vector<LevelProblem> problems = CoveredSet(50, 5, 52);
     SolveSet(state, problems, false);
@@ -175,21 +182,33 @@ void BM_FindOne50x50ManyLines(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
+    const std::pair<Mode, const char*> modes[] = {{Mode::FindOne, "FindOne"},
+                                                  {Mode::ProveUnique, "ProveUnique"}};
     for (const AnchorSet& set : kAnchorSets) {
-        benchmark::RegisterBenchmark((std::string("BM_AnchorPuzzles/") + set.size).c_str(),
-                                     BM_AnchorPuzzles, &set)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+        for (const auto& [mode, name] : modes) {
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Anchor") + name + "/" + set.size).c_str(),
+                [&set, mode = mode](benchmark::State& state) { BM_AnchorPuzzles(state, &set, mode); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
+    }
+    for (const GeneratedBoards& boards : kGeneratedSets) {
+        for (const auto& [mode, name] : modes) {
+            std::string size = std::to_string(boards.side) + "x" + std::to_string(boards.side);
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Generated") + name + "/" + size).c_str(),
+                [&boards, mode = mode](benchmark::State& state) {
+                    BM_Generated(state, &boards, mode);
+                })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(boards.side >= 40 ? 1 : 3);
+        }
     }
     return true;
 }();
 
 }  // namespace
 
-BENCHMARK(BM_ProveUnique10x10)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ProveUnique13x13)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ProveUnique14x14)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ProveUnique20x20)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FindOne50x50Generated)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindOne50x50ManyLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindOne50x50)->Unit(benchmark::kMillisecond)->Iterations(1);
