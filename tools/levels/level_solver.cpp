@@ -75,6 +75,10 @@ LevelEncoder::LevelEncoder(const LevelProblem& levelProblem, bool allowSelfTouch
     while ((1 << colourBits) < problem.LineCount()) {
         ++colourBits;
     }
+    // At most two edges per cell (right and down): room for every variable the clauses make.
+    auto open = static_cast<int32_t>(
+        std::count(problem.cells.begin(), problem.cells.end(), Tavik::Lintra::kOpenCell));
+    sat.Reserve(2 * open + open * colourBits + (allowSelfTouch ? 0 : 2 * open * colourBits));
     IndexCells();
     AddColourClauses();
     AddEdgeClauses(allowSelfTouch);

@@ -3,6 +3,7 @@
 #include "sat_solver.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -53,11 +54,28 @@ SatSolver::Var SatSolver::NewVar() {
     return v;
 }
 
+void SatSolver::Reserve(int32_t vars) {
+    auto count = static_cast<size_t>(vars);
+    assigns.reserve(count);
+    litValues.reserve(2 * count);
+    levels.reserve(count);
+    reasons.reserve(count);
+    savedPhases.reserve(count);
+    activity.reserve(count);
+    heapIndex.reserve(count);
+    heap.reserve(count);
+    seen.reserve(count);
+    model.reserve(count);
+    lbdStamps.reserve(count + 1);
+    watches.reserve(2 * count);
+}
+
 bool SatSolver::AddClause(std::span<const Lit> input) {
     if (unsatisfiable) {
         return false;
     }
-    std::vector<Lit> lits(input.begin(), input.end());
+    std::vector<Lit>& lits = addScratch;
+    lits.assign(input.begin(), input.end());
     std::sort(lits.begin(), lits.end());
     lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
     size_t kept = 0;
@@ -653,13 +671,14 @@ void AddExactlyOfFew(SatSolver& sat, std::span<const SatSolver::Lit> lits, int32
             if (size != (wantTrue ? k - count + 1 : count + 1)) {
                 continue;
             }
-            std::vector<SatSolver::Lit> clause;
+            std::array<SatSolver::Lit, 16> clause{};
+            size_t used = 0;
             for (int32_t i = 0; i < k; ++i) {
                 if (mask & (1u << i)) {
-                    clause.push_back(wantTrue ? lits[i] : SatSolver::Not(lits[i]));
+                    clause[used++] = wantTrue ? lits[i] : SatSolver::Not(lits[i]);
                 }
             }
-            sat.AddClause(clause);
+            sat.AddClause(std::span<const SatSolver::Lit>(clause.data(), used));
         }
     }
 }

@@ -42,6 +42,9 @@ class SatSolver {
     };
 
     Var NewVar();
+    // Makes room for `vars` variables in all, so that building a big formula does not move the
+    // per-variable arrays (the watch lists above all) again and again.
+    void Reserve(int32_t vars);
     int32_t NumVars() const { return static_cast<int32_t>(assigns.size()); }
 
     // Adds a clause (only between solves). Returns false once the formula is known unsatisfiable.
@@ -166,6 +169,7 @@ class SatSolver {
     std::vector<Var> heap;
     std::vector<int32_t> heapIndex;  // -1 when not in the heap
 
+    std::vector<Lit> addScratch;  // AddClause's copy of its input
     std::vector<int8_t> seen;
     std::vector<Lit> analyzeStack;
     std::vector<Lit> analyzeToClear;
