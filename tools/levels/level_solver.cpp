@@ -328,9 +328,11 @@ void LevelEncoder::BlockSolution(const LinePaths& paths) {
     sat.AddClause(clause);
 }
 
-// The first stage's budget on boards of this many cells (blocks and blanks included): enough for
-// the levels it solves quickly, small beside the SAT search of those it does not.
-constexpr int64_t kLineSearchMovesPerCell = 2;
+// The first stage's budget per cell of the board (blocks and blanks included). Boards whose lines
+// are mostly forced (many short lines) take about one step per cell; on sparse boards the search
+// rarely succeeds even with a hundred times that, while each step costs about as much as a SAT
+// propagation, so it gets only what the forced boards need.
+constexpr int64_t kLineSearchMovesPerCell = 1;
 
 SolveReport SolveWithSat(const LevelProblem& problem, const SolveOptions& options);
 

@@ -49,6 +49,7 @@ class LineSearch {
     bool RegionsAllowSolution();
     bool Search();
     int32_t FreeNeighbours(int32_t cell) const;
+    bool MaySplit(int32_t cell) const;
     LinePaths Paths() const;
 
     const LevelProblem& problem;
@@ -73,6 +74,7 @@ class LineSearch {
     int64_t moves = 0;
     int64_t nextPoll = 0;
     int32_t lastLine = -1;
+    bool regionsChanged = true;  // since the last region check passed
     bool stopped = false;
 };
 
@@ -143,6 +145,7 @@ void LineSearch::Apply(int32_t line, int32_t side, int32_t to) {
         --openLines;
         QueueAround(other);
     }
+    regionsChanged = regionsChanged || closes || MaySplit(to);
     trail.push_back({to, {line, side, from, closes}});
     ++moves;
     QueueAround(from);
@@ -309,6 +312,25 @@ bool LineSearch::RegionsAllowSolution() {
     return true;
 }
 
+// Whether filling `cell` may cut its free neighbours apart: they are one group when each is
+// joined to the next round the cell through the free corner between them.
+bool LineSearch::MaySplit(int32_t cell) const {
+    int32_t freeSides = 0;
+    int32_t joins = 0;
+    for (size_t d = 0; d < 4; ++d) {
+        int32_t side = cell + steps[d];
+        int32_t nextSide = cell + steps[(d + 1) % 4];
+        if (owner[side] != kFree) {
+            continue;
+        }
+        ++freeSides;
+        if (owner[nextSide] == kFree && owner[side + steps[(d + 1) % 4]] == kFree) {
+            ++joins;
+        }
+    }
+    return freeSides - joins >= 2;
+}
+
 int32_t LineSearch::FreeNeighbours(int32_t cell) const {
     int32_t count = 0;
     for (int32_t step : steps) {
@@ -332,8 +354,16 @@ bool LineSearch::Search() {
         nextPoll = moves + kStopPollMoves;
         stopped = stopped || limits.shouldStop();
     }
-    if (stopped || !RegionsAllowSolution()) {
+    if (stopped) {
         return false;
+    }
+    // Steps that split no region and close no line leave the last verdict standing; skipping
+    // the check then only ever prunes less.
+    if (regionsChanged) {
+        if (!RegionsAllowSolution()) {
+            return false;
+        }
+        regionsChanged = false;
     }
     int32_t bestLine = -1;
     int32_t bestSide = 0;
