@@ -32,6 +32,8 @@ using Engine::TextAlignment;
 
 constexpr float kWheelSide = 820;
 constexpr float kWheelFromTop = 390;
+constexpr Engine::Vector2 kHomeRowButton{380, 110};
+constexpr float kHomeRowFromTop = 338;
 
 // A listener that shows screen `id`.
 std::function<void()> ShowScreen(const std::string& id) {
@@ -149,9 +151,10 @@ void BuildDemoWheelScreen(GameObject* screens, SceneContext& context,
 }  // namespace
 
 void BuildWheelButtons(GameObject* mainScreen, SceneContext& /*context*/) {
-    auto wheel = Ui::MakeButton(mainScreen, "spinWheelButton", {300, 110}, "ui/pill",
-                                Theme::kAccentWarm, "Spin wheel", 42, Theme::kBackground);
-    Ui::Place(wheel.object, {0.5f, 0}, {330, 420}, {300, 110});
+    // A row between the level allowance panel and the title, clear of the login strip.
+    auto wheel = Ui::MakeButton(mainScreen, "spinWheelButton", kHomeRowButton, "ui/pill",
+                                Theme::kAccentWarm, "Spin wheel", 44, Theme::kBackground);
+    Ui::Place(wheel.object, {0.5f, 1}, {220, -kHomeRowFromTop}, kHomeRowButton);
     Ui::Tag(wheel.object, "main/spinWheelButton");
     wheel.button->AddClickListener(ShowScreen("spin_wheel"));
 
@@ -170,9 +173,9 @@ void BuildWheelButtons(GameObject* mainScreen, SceneContext& /*context*/) {
     close->GetComponent<Engine::Button>()->AddClickListener([panel] { panel->SetActive(false); });
     panel->SetActive(false);
 
-    auto hints = Ui::MakeButton(mainScreen, "giveHitsButton", {300, 110}, "ui/pill",
+    auto hints = Ui::MakeButton(mainScreen, "giveHitsButton", kHomeRowButton, "ui/pill",
                                 Theme::kPanelRaised, "Free hints", 44, Theme::kText);
-    Ui::Place(hints.object, {0.5f, 0}, {-330, 420}, {300, 110});
+    Ui::Place(hints.object, {0.5f, 1}, {-220, -kHomeRowFromTop}, kHomeRowButton);
     Ui::Tag(hints.object, "main/giveHitsButton");
     auto* opener = hints.object->AddComponent<OpenGiveHits>();
     opener->newPannel = panel;
