@@ -167,15 +167,24 @@ ContentAwards AwardsIn(const TitleContentFiles& content) {
         // Start reports a malformed offers file.
     }
     try {
-        if (std::optional<json> titleData = ReadJsonFile(content.titleData)) {
-            json pieces = titleData->value(std::string(kWheelPointAmounts), json());
-            if (pieces.is_string()) {
-                awards.wheelPointAmounts =
-                    AmountList(pieces.get<std::string>()).value_or(std::vector<int64_t>());
+        // A piece labelled exactly "Dimond" pays diamonds, any other points (as the game pays it).
+        if (std::optional<json> rewards = ReadJsonFile(content.rewards)) {
+            for (const auto& piece : rewards->value("wheel", json::array())) {
+                int64_t amount = WholeNumberOr(piece.value("amount", json()), 0);
+                if (amount <= 0) {
+                    continue;
+                }
+                if (piece.value("label", json()) == "Dimond") {
+                    largest = std::max(largest, amount);
+                } else if (std::find(awards.wheelPointAmounts.begin(),
+                                     awards.wheelPointAmounts.end(),
+                                     amount) == awards.wheelPointAmounts.end()) {
+                    awards.wheelPointAmounts.push_back(amount);
+                }
             }
         }
     } catch (const std::exception&) {
-        // Start reports a malformed title data file.
+        // A malformed prize file adds nothing; the game reports it on its own.
     }
     return awards;
 }

@@ -32,7 +32,7 @@ struct Limits {
     int64_t dailyPointBudget = 2000;
     // The point amounts a spin-wheel piece pays: "addPoint" with source "wheel" credits only
     // these (and within `dailyPointBudget`, which levels and the wheel share). None unless the
-    // shipped title data (content/backend/title_data.json) or the operator lists them.
+    // shipped wheel (content/rewards.json) or the operator lists them.
     std::vector<int64_t> wheelPointAmounts;
     // Points withdrawn to ZBD per server day, per account and per ZBD user (whatever accounts
     // it is linked to).
@@ -50,12 +50,11 @@ struct Limits {
 // What the content can pay honestly: the floor of the award bounds.
 struct ContentAwards {
     // The largest of a pack's AmountDimond or MaxAmountDimond in the game's catalogue, an offer's
-    // "LC" price and the referral award.
+    // "LC" price, a diamond piece of the spin wheel and the referral award.
     int64_t largestDiamondAward = kReferralAward;
     // Every offer's "LC" price together (all may be completed on one day).
     int64_t allOffers = 0;
-    // The spin wheel's point pieces, as the shipped title data lists them
-    // ("internal.wheelPointAmounts").
+    // The spin wheel's point pieces (those not labelled "Dimond" in the game's rewards.json).
     std::vector<int64_t> wheelPointAmounts;
 };
 

@@ -195,6 +195,7 @@ TitleContentFiles TitleContentIn(const std::filesystem::path& contentDir) {
     files.catalogTasks = contentDir / "backend" / "catalog_tasks.json";
     files.news = contentDir / "backend" / "news.json";
     files.gameCatalog = contentDir / "catalog.json";
+    files.rewards = contentDir / "rewards.json";
     return files;
 }
 

@@ -21,6 +21,8 @@ struct TitleContentFiles {
     std::filesystem::path news;          // {"News": [{"Title","Body"[,"Timestamp"]}, …]}
     // The game's catalogue, read only to bound the level award.
     std::filesystem::path gameCatalog;
+    // The game's prizes (content/rewards.json), read only for the spin wheel's pieces.
+    std::filesystem::path rewards;
 };
 
 struct TitleContent {
@@ -36,7 +38,8 @@ struct TitleContent {
 bool LoadTitleContent(const TitleContentFiles& files, TitleContent* content, std::string* error);
 
 // The title content files inside a content folder laid out like the shipped one:
-// backend/title_data.json, backend/catalog_tasks.json, backend/news.json and catalog.json.
+// backend/title_data.json, backend/catalog_tasks.json, backend/news.json, catalog.json and
+// rewards.json.
 TitleContentFiles TitleContentIn(const std::filesystem::path& contentDir);
 
 // The file's JSON; none when the path is empty or the file is missing. Throws std::runtime_error

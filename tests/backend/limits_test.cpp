@@ -3,7 +3,10 @@
 // the content pays.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "backend/limits.h"
+#include "platform/headless/temporary_folder.h"
 
 namespace Backend {
 namespace {
@@ -117,6 +120,26 @@ TEST(Limits, AwardBoundsNeverFallBelowWhatTheContentPays) {
     EXPECT_EQ(limits.largestDiamondAward, 8000);
     EXPECT_EQ(limits.dailyDiamondBudget["offer"], 1000);
     EXPECT_TRUE(problems.empty());
+}
+
+TEST(Limits, TheWheelsPiecesComeFromTheGamesPrizes) {
+    Engine::TemporaryFolder folder;
+    TitleContentFiles files;
+    files.rewards = folder.Path() / "rewards.json";
+    std::ofstream(files.rewards) << R"({"rewards": [{"amount": 5}], "wheel": [
+        {"label": "Dimond", "amount": 3000, "chance": 1},
+        {"label": "dimond", "amount": 7, "chance": 1},
+        {"label": "Sats", "amount": 2, "chance": 1},
+        {"label": "Sats", "amount": 2, "chance": 1},
+        {"label": "Sats", "amount": 0, "chance": 1}]})";
+    ContentAwards awards = AwardsIn(files);
+    // Only "Dimond" exactly pays diamonds; the letter case decides as in the game.
+    EXPECT_EQ(awards.largestDiamondAward, 3000);
+    EXPECT_EQ(awards.wheelPointAmounts, (std::vector<int64_t>{7, 2}));
+    EXPECT_EQ(DeriveLimits(files).wheelPointAmounts, (std::vector<int64_t>{7, 2}));
+
+    std::ofstream(files.rewards) << "{ not json";
+    EXPECT_TRUE(AwardsIn(files).wheelPointAmounts.empty());
 }
 
 }  // namespace

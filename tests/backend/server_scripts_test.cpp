@@ -221,31 +221,33 @@ TEST_F(ScriptsTest, PointsAreBoundedAndReadBackAsText) {
 }
 
 TEST_F(ScriptsTest, WheelPointsAreOnlyTheShippedPieces) {
-    // The pieces come from the shipped title data, as internal title data clients never see.
+    // The pieces come from the shipped wheel, kept as internal title data clients never see.
     const std::vector<int64_t>& pieces = server->GetLimits().wheelPointAmounts;
-    ASSERT_EQ(pieces, (std::vector<int64_t>{1, 2, 5, 10, 20, 50}));
+    ASSERT_EQ(pieces, (std::vector<int64_t>{1, 2, 5, 10}));
     EXPECT_FALSE(Call("GetTitleData", json::object(), player.ticket)
                      .body["data"]["Data"]
                      .contains("internal.wheelPointAmounts"));
-    EXPECT_EQ(Result(Script(player, "addPoint", {{"amount", 50}, {"source", "wheel"}})),
-              json({{"credited", 50}, {"balance", 50}}));
+    EXPECT_EQ(Result(Script(player, "addPoint", {{"amount", 10}, {"source", "wheel"}})),
+              json({{"credited", 10}, {"balance", 10}}));
     struct Case {
         json args;
         const char* message;
     };
     const Case cases[] = {
-        {{{"amount", 3}, {"source", "wheel"}}, "one of its pieces (1, 2, 5, 10, 20, 50), not 3"},
+        {{{"amount", 3}, {"source", "wheel"}}, "one of its pieces (1, 2, 5, 10), not 3"},
+        // A diamond piece's amount is not a point piece.
+        {{{"amount", 25}, {"source", "wheel"}}, "one of its pieces (1, 2, 5, 10), not 25"},
         {{{"amount", 0}, {"source", "wheel"}}, "amount must be"},
         {{{"amount", "5"}, {"source", "wheel"}}, "amount must be"},
-        // A wheel-sized amount is not a level's.
-        {{{"amount", 50}}, "amount must be a whole number from 1 to 10"},
+        // More than a level pays is not a level's.
+        {{{"amount", 11}}, "amount must be a whole number from 1 to 10"},
         {{{"amount", 1}, {"source", "offer"}}, "source must be \"level\" or \"wheel\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.dump());
         EXPECT_NE(Refusal(Script(player, "addPoint", c.args)).find(c.message), std::string::npos);
     }
-    EXPECT_EQ(Balance(player.playFabId, "PT"), 50);
+    EXPECT_EQ(Balance(player.playFabId, "PT"), 10);
 }
 
 TEST_F(ScriptsTest, CashOutOncePerServerDay) {

@@ -76,6 +76,7 @@ bool OnlineServices::Start(const OnlineSetup& setup, const GameConfig& config,
         options.content.catalogTasks = ContentPath(content, "backend/catalog_tasks.json");
         options.content.news = ContentPath(content, "backend/news.json");
         options.content.gameCatalog = ContentPath(content, "catalog.json");
+        options.content.rewards = ContentPath(content, "rewards.json");
         options.accountIdSeed = setup.accountIdSeed;
         if (Engine::DeviceClock* world = setup.worldClock) {
             options.clock = [world] { return world->Now(); };
