@@ -146,6 +146,9 @@ class GameGrid : public Engine::Component,
     LinePaths GetPlacedLineSegmentCellPositions() const;
     void SetNumMoves(int32_t amount);
     void UpdateLinesText();
+    // Fill: the shown interior cells over the solution's interior cells. During a gesture the
+    // cells it cuts count for the line being drawn only, so the value never passes 100% on a
+    // level whose solution covers the board.
     void UpdateFillText();
 
     // Pointer events (positions in screen pixels, origin top left, y down).

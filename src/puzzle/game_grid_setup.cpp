@@ -309,9 +309,13 @@ void GameGrid::UpdateLinesText() {
 }
 
 void GameGrid::UpdateFillText() {
+    // Cells a gesture provisionally cuts are covered by the line being drawn (or by nothing once
+    // it is released), so they are left out: each board cell counts once, as the board shows it.
     int64_t covered = 0;
     for (const PlacedLine& line : placedLines) {
-        covered += line.Count() - 2;
+        for (int32_t k = 1; k < line.Count() - 1; ++k) {
+            covered += line.lineSegments[static_cast<size_t>(k)]->isCut ? 0 : 1;
+        }
     }
     if (fillAmountText) {
         fillAmountText->text = std::to_string(FillPercent(covered, totalBlankCells)) + "%";

@@ -510,6 +510,33 @@ TEST(GameGridInput, FillFollowsEveryDrag) {
     EXPECT_EQ(h.FillText(), "25%");
 }
 
+// Three columns, one line each, covering the whole board.
+const std::string kColumns = MakeLevelText(
+    "columns_5x3", {"...", "...", "...", "...", "..."},
+    {"0_0 1_0 2_0 3_0 4_0", "0_1 1_1 2_1 3_1 4_1", "0_2 1_2 2_2 3_2 4_2"});
+
+// The middle line snakes through both joined neighbours: each cell the gesture crosses counts for
+// it alone, so the counter stays at or below 100% at every step (counting a crossed cell for both
+// lines would read 144% on the last steps).
+TEST(GameGridInput, FillCountsEachCellOnceWhileAGestureCutsTwoLines) {
+    BoardHarness h;
+    h.Load(kColumns, SaveWith({"0_0 1_0 2_0 3_0 4_0", "0_1 4_1", "0_2 1_2 2_2 3_2 4_2"}));
+    h.Press(0, 1);
+    EXPECT_EQ(h.FillText(), "67%");
+    const std::vector<std::pair<std::string, std::string>> steps{
+        {"1_1", "78%"}, {"1_0", "78%"}, {"2_0", "78%"}, {"2_1", "89%"},
+        {"2_2", "78%"}, {"3_2", "89%"}, {"3_1", "100%"}, {"4_1", "100%"}};
+    for (const auto& [cell, fill] : steps) {
+        CellPos p = ParsePath(cell).front();
+        h.Drag(p.row, p.col);
+        EXPECT_EQ(h.FillText(), fill) << "after the drag to " << cell;
+        EXPECT_LE(std::stoi(h.FillText()), 100) << "after the drag to " << cell;
+    }
+    h.Release(4, 1);
+    EXPECT_EQ(h.Board(), "ABC\nbbc\nbbb\nabb\nABC");
+    EXPECT_EQ(h.FillText(), "100%");
+}
+
 TEST(GameGridInput, CompletingReleaseReportsOnceAfterTheRedrawAndAgainLater) {
     BoardHarness h;
     h.Load(kOpen);
