@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Chooses the 16 line colours in src/app/theme.h (method in docs/theme.md).
 
-Greedy farthest-point selection over an sRGB grid: each step adds the candidate whose smallest
-CIELAB distance (dE76) to the colours already chosen, and to the board's cell colour, is largest
-(candidates: lightness L* 55..90, chroma at most 80),
-where a pair's distance is the minimum over normal vision and simulated protanopia, deuteranopia
-and tritanopia (Machado, Oliveira & Fernandes 2009, full severity). Deterministic: prints the
-same palette every run.
+Candidates: an sRGB grid in steps of 5%, kept when lightness L* is 55..90 and chroma at most 80.
+A pair's distance is its smallest CIELAB distance (dE76) over normal vision and simulated
+protanopia, deuteranopia and tritanopia (Machado, Oliveira & Fernandes 2009, full severity).
+Greedy farthest-point selection gives a first palette; a refinement then swaps one colour at a
+time (never the first) for the candidate that raises the sorted list of pairwise distances most,
+until no swap helps. The result is ordered farthest-first from the first colour. Deterministic:
+prints the same palette and figures every run (about a minute).
 """
 
 import itertools
@@ -14,7 +15,7 @@ import itertools
 BOARD_CELL = (0x1A, 0x1F, 0x2B)
 SEED = (0x56, 0xB4, 0xE9)  # a sky blue that every form of colour vision sees clearly
 COUNT = 16
-GRID = [i * 255 // 10 for i in range(11)]
+GRID = [round(i * 255 / 20) for i in range(21)]
 # Chroma cap: saturated neon tones tire the eye on a calm dark board.
 CHROMA_MAX = 80
 
@@ -59,6 +60,65 @@ def distance(a, b):
     return min(sum((p - q) ** 2 for p, q in zip(x, y)) ** 0.5 for x, y in zip(a, b))
 
 
+def pairwise(chosen):
+    """Every pairwise distance of the chosen colours and each one's distance to the board, sorted."""
+    board = views(BOARD_CELL)
+    return sorted([distance(a[1], b[1]) for a, b in itertools.combinations(chosen, 2)] +
+                  [distance(c[1], board) for c in chosen])
+
+
+def greedy(candidates):
+    board = views(BOARD_CELL)
+    chosen = [(SEED, views(SEED))]
+    while len(chosen) < COUNT:
+        best = max(candidates, key=lambda c: min([distance(c[1], board)] +
+                                                 [distance(c[1], o[1]) for o in chosen]))
+        chosen.append(best)
+    return chosen
+
+
+def refine(chosen, candidates):
+    """Swaps single colours while a swap raises the sorted distances (smallest first)."""
+    current = pairwise(chosen)
+    improved = True
+    while improved:
+        improved = False
+        for i in range(1, len(chosen)):
+            others = chosen[:i] + chosen[i + 1:]
+            best = None
+            for candidate in candidates:
+                trial = others + [candidate]
+                # Cheap bound first: a swap below the current minimum can never win.
+                if min(distance(candidate[1], o[1]) for o in others) < current[0]:
+                    continue
+                scores = pairwise(trial)
+                if scores > current and (best is None or scores > best[0]):
+                    best = (scores, candidate)
+            if best:
+                chosen[i] = best[1]
+                current = best[0]
+                improved = True
+    return chosen
+
+
+def farthest_first(chosen):
+    ordered = [chosen[0]]
+    rest = chosen[1:]
+    while rest:
+        best = max(rest, key=lambda c: min(distance(c[1], o[1]) for o in ordered))
+        ordered.append(best)
+        rest.remove(best)
+    return ordered
+
+
+def smallest_per_vision(chosen):
+    result = {}
+    for k, name in enumerate(SIMULATIONS):
+        result[name] = min(sum((p - q) ** 2 for p, q in zip(a[1][k], b[1][k])) ** 0.5
+                           for a, b in itertools.combinations(chosen, 2))
+    return result
+
+
 def main():
     candidates = []
     for rgb in itertools.product(GRID, repeat=3):
@@ -66,15 +126,12 @@ def main():
         # Bright enough to read on the dark board, not washed out to white.
         if 55 <= lightness <= 90 and (a * a + b * b) ** 0.5 <= CHROMA_MAX:
             candidates.append((rgb, views(rgb)))
-    board = views(BOARD_CELL)
-    chosen = [(SEED, views(SEED))]
-    while len(chosen) < COUNT:
-        best = max(candidates, key=lambda c: min([distance(c[1], board)] +
-                                                 [distance(c[1], o[1]) for o in chosen]))
-        chosen.append(best)
-    worst = min(distance(a[1], b[1]) for a, b in itertools.combinations(chosen, 2))
+    chosen = farthest_first(refine(greedy(candidates), candidates))
     for rgb, _ in chosen:
         print("#%02X%02X%02X" % rgb)
+    for name, value in smallest_per_vision(chosen).items():
+        print("smallest pairwise dE76, %s: %.1f" % (name, value))
+    worst = min(distance(a[1], b[1]) for a, b in itertools.combinations(chosen, 2))
     print("smallest pairwise dE76 over all four visions: %.1f" % worst)
 
 
