@@ -53,6 +53,11 @@ struct Color {
     static Color Clear() { return {0, 0, 0, 0}; }
 };
 
+// Channel-wise product: a tint applied over a colour.
+inline Color operator*(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
 inline float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }

@@ -1,6 +1,7 @@
 // The scene's element builders.
 #include "app/scene/ui_factory.h"
 
+#include "app/theme.h"
 #include "engine/automation_id.h"
 
 namespace Orbelle::Ui {
@@ -64,6 +65,7 @@ ButtonParts MakeButton(GameObject* parent, const std::string& name, Vector2 size
     parts.object = Node(parent, name, size);
     parts.background = AddImage(parts.object, spriteId, background, true);
     parts.button = parts.object->AddComponent<Engine::Button>();
+    parts.button->disabledTint = Theme::kDisabledTint;
     if (!iconSprite.empty()) {
         float side = iconSize > 0 ? iconSize : size.y * 0.5f;
         float shift = labelText.empty() ? 0 : -size.x / 2 + side / 2 + 36;

@@ -8,12 +8,16 @@
 
 #include "engine/component.h"
 #include "engine/input/pointer_handlers.h"
+#include "engine/math_types.h"
 
 namespace Engine {
 
 class Button : public Component, public IPointerClickHandler {
   public:
     bool interactable = true;
+    // Multiplied into the colours of the button and everything on it while `interactable` is
+    // off, so a press that would do nothing looks it (white: no change).
+    Color disabledTint = Color::White();
 
     // Returns an id for RemoveClickListener.
     int AddClickListener(std::function<void()> listener);

@@ -115,7 +115,7 @@ std::vector<TextLine> SdlTextRenderer::Layout(const Text& label, int fontPixels,
 }
 
 void SdlTextRenderer::Draw(const Text& label, const ScreenFrame& frame, float pixelsPerUnit,
-                           float alpha) {
+                           Color tint) {
     int pixels = static_cast<int>(std::lround(label.fontSize * pixelsPerUnit));
     float width = frame.Width();
     float height = frame.Height();
@@ -156,8 +156,7 @@ void SdlTextRenderer::Draw(const Text& label, const ScreenFrame& frame, float pi
                                   {(x + textureWidth) / width, y / height, 1, 0},
                                   {(x + textureWidth) / width, (y + textureHeight) / height, 1, 1},
                                   {x / width, (y + textureHeight) / height, 0, 1}};
-            Color color = piece.color;
-            color.a *= alpha;
+            Color color = piece.color * tint;
             DrawPolygons(renderer, texture, {quad}, frame, color);
         }
     }

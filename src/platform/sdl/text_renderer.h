@@ -27,8 +27,8 @@ class SdlTextRenderer {
     SdlTextRenderer& operator=(const SdlTextRenderer&) = delete;
 
     // Draws `label` over `frame`; `pixelsPerUnit` converts its font size to screen pixels and
-    // `alpha` (the canvas groups') multiplies every run's colour.
-    void Draw(const Text& label, const ScreenFrame& frame, float pixelsPerUnit, float alpha);
+    // `tint` (the canvas groups' alpha, a disabled button's tint) multiplies every run's colour.
+    void Draw(const Text& label, const ScreenFrame& frame, float pixelsPerUnit, Color tint);
 
     // The laid-out lines of `label` at `fontPixels` in a rect `widthPixels` wide (for tests);
     // empty without a font.

@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -31,6 +32,14 @@ Uint8 Channel(float value) {
 
 bool IsDrawn(const Component* component) {
     return component->Enabled() && !component->IsRemoved();
+}
+
+// Only the button's own flag dims it: a popup's group blocking input while it fades in or out
+// must not flash its buttons.
+Color DisabledTintOf(const GameObject& object) {
+    const auto* button = object.GetComponent<Button>();
+    return button && IsDrawn(button) && !button->interactable ? button->disabledTint
+                                                              : Color::White();
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ void SdlUiRenderer::Render(const Scene& scene, Color background) {
                            Channel(background.b), 255);
     SDL_RenderClear(renderer);
     for (size_t i = 0; i < scene.RootCount(); ++i) {
-        DrawObject(*scene.GetRoot(i), nullptr, Clip{});
+        DrawObject(*scene.GetRoot(i), nullptr, Clip{}, Color::White());
     }
     batch->Flush();
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -79,7 +88,8 @@ ScreenFrame SdlUiRenderer::FrameOf(const GameObject& object, const Canvas* canva
     return {topLeft, topRight - topLeft, bottomLeft - topLeft};
 }
 
-void SdlUiRenderer::DrawObject(const GameObject& object, const Canvas* canvas, const Clip& clip) {
+void SdlUiRenderer::DrawObject(const GameObject& object, const Canvas* canvas, const Clip& clip,
+                               Color tint) {
     if (!object.ActiveSelf() || object.IsRemoved()) {
         return;
     }
@@ -96,6 +106,7 @@ void SdlUiRenderer::DrawObject(const GameObject& object, const Canvas* canvas, c
         }
         return *frame;
     };
+    tint = tint * DisabledTintOf(object);
     std::optional<float> alpha;
     for (const auto& component : object.Components()) {
         if (!IsDrawn(component.get())) {
@@ -111,7 +122,9 @@ void SdlUiRenderer::DrawObject(const GameObject& object, const Canvas* canvas, c
         if (*alpha <= 0) {
             break;
         }
-        DrawGraphic(*graphic, frameOf(), PixelsPerUnit(object, frameOf()), *alpha);
+        Color graphicTint = tint;
+        graphicTint.a *= *alpha;
+        DrawGraphic(*graphic, frameOf(), PixelsPerUnit(object, frameOf()), graphicTint);
     }
     Clip childClip = clip;
     const auto* mask = object.GetComponent<RectMask>();
@@ -124,7 +137,7 @@ void SdlUiRenderer::DrawObject(const GameObject& object, const Canvas* canvas, c
         ApplyClip(childClip);
     }
     for (size_t i = 0; i < object.ChildCount(); ++i) {
-        DrawObject(*object.GetChild(i), canvas, childClip);
+        DrawObject(*object.GetChild(i), canvas, childClip, tint);
     }
     if (masked) {
         ApplyClip(clip);
@@ -138,17 +151,17 @@ float SdlUiRenderer::PixelsPerUnit(const GameObject& object, const ScreenFrame& 
 }
 
 void SdlUiRenderer::DrawGraphic(const Graphic& graphic, const ScreenFrame& frame,
-                                float pixelsPerUnit, float alpha) {
+                                float pixelsPerUnit, Color tint) {
     if (const auto* image = dynamic_cast<const Image*>(&graphic)) {
-        DrawImage(*image, frame, pixelsPerUnit, alpha);
+        DrawImage(*image, frame, pixelsPerUnit, tint);
     } else if (const auto* label = dynamic_cast<const Text*>(&graphic)) {
         batch->Flush();
-        text->Draw(*label, frame, pixelsPerUnit, alpha);
+        text->Draw(*label, frame, pixelsPerUnit, tint);
     }
 }
 
 void SdlUiRenderer::DrawImage(const Image& image, const ScreenFrame& frame, float pixelsPerUnit,
-                              float alpha) {
+                              Color tint) {
     Vector2 pixelSize{frame.Width(), frame.Height()};
     if (pixelSize.x <= 0 || pixelSize.y <= 0) {
         return;
@@ -162,8 +175,7 @@ void SdlUiRenderer::DrawImage(const Image& image, const ScreenFrame& frame, floa
         return;
     }
     SpriteFill fill{image.fillAmount, image.fillMethod, image.fillOrigin, image.fillClockwise};
-    Color color = image.color;
-    color.a *= alpha;
+    Color color = image.color * tint;
     std::vector<SpritePolygon> polygons = SpritePolygons(plan, pixelSize, fill);
     if (coverage.opaque) {
         if (std::optional<std::vector<PixelBox>> boxes = PolygonsAsBoxes(polygons, frame)) {

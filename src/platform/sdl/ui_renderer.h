@@ -5,7 +5,8 @@
 // hierarchy, with the alpha of its canvas groups (CombineCanvasGroups). A RectMask clips its
 // subtree to the screen box around its rect (exact for unrotated masks, as scroll views are).
 // Positions come from the RectTransform world corners mapped to screen pixels by the root
-// Canvas, so scale and rotation apply to sprites and labels alike.
+// Canvas, so scale and rotation apply to sprites and labels alike. A Button whose own
+// `interactable` flag is off multiplies its `disabledTint` into every graphic of its subtree.
 //
 // Cheap on the software renderer (a 15x15 board mid-drag draws in a few milliseconds): opaque
 // sprites become solid fills, a tint over an opaque fill folds into it (draw_batch.h), unrotated
@@ -58,11 +59,12 @@ class SdlUiRenderer {
         int height = 0;
     };
 
-    void DrawObject(const GameObject& object, const Canvas* canvas, const Clip& clip);
+    // `tint` multiplies the colours of the object's graphics and its subtree's.
+    void DrawObject(const GameObject& object, const Canvas* canvas, const Clip& clip, Color tint);
     static float PixelsPerUnit(const GameObject& object, const ScreenFrame& frame);
     void DrawGraphic(const Graphic& graphic, const ScreenFrame& frame, float pixelsPerUnit,
-                     float alpha);
-    void DrawImage(const Image& image, const ScreenFrame& frame, float pixelsPerUnit, float alpha);
+                     Color tint);
+    void DrawImage(const Image& image, const ScreenFrame& frame, float pixelsPerUnit, Color tint);
     ScreenFrame FrameOf(const GameObject& object, const Canvas* canvas) const;
     Clip Narrow(const Clip& clip, const ScreenFrame& frame) const;
     void ApplyClip(const Clip& clip);
