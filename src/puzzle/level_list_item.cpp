@@ -24,15 +24,32 @@ void LevelListItem::Setup(LevelData* const& levelData) {
         levelNumberText->text = std::to_string(levelData->LevelIndex() + 1);
     }
     // A starred level is also completed, and a completed one never locked: first match wins.
+    bool locked = false;
+    bool playable = false;
     if (manager->HasEarnedStar(*levelData)) {
         SetEarnedStar();
     } else if (manager->IsLevelCompleted(*levelData)) {
         SetCompleted();
-    } else if (manager->IsLevelLocked(*levelData)) {
+    } else if ((locked = manager->IsLevelLocked(*levelData))) {
         SetLocked();
     } else {
+        playable = true;
         SetPlayable();
     }
+    ShowLook(locked, playable);
+}
+
+void LevelListItem::ShowLook(bool locked, bool playable) {
+    if (!rowBackground) {
+        return;  // A template without the state look keeps its own colours.
+    }
+    if (levelNumberText) {
+        levelNumberText->color = locked ? lockedTextColor : textColor;
+    }
+    if (captionText) {
+        captionText->color = locked ? lockedTextColor : captionColor;
+    }
+    rowBackground->color = playable ? playableRowColor : rowColor;
 }
 
 void LevelListItem::SetEarnedStar() {

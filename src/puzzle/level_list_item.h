@@ -6,6 +6,7 @@
 // shown and hidden through the image's enabled flag).
 #pragma once
 
+#include "engine/math_types.h"
 #include "framework/recyclable_list_item.h"
 
 namespace Engine {
@@ -25,6 +26,17 @@ class LevelListItem : public Tavik::RecyclableListItem<LevelData*> {
     Engine::Image* completeIcon = nullptr;
     Engine::Image* lockedIcon = nullptr;
     Engine::Image* playIcon = nullptr;
+    // The look of the row's state, used when `rowBackground` is set. On a locked row the number
+    // and its "Level" caption take `lockedTextColor` (dimmed beside the lock), otherwise
+    // `textColor` and `captionColor`; the row to play next takes `playableRowColor` as its
+    // background, the others `rowColor`.
+    Engine::Image* rowBackground = nullptr;
+    Engine::Text* captionText = nullptr;
+    Engine::Color textColor = Engine::Color::White();
+    Engine::Color captionColor = Engine::Color::White();
+    Engine::Color lockedTextColor = Engine::Color::White();
+    Engine::Color rowColor = Engine::Color::White();
+    Engine::Color playableRowColor = Engine::Color::White();
 
     void Initialize(LevelData* const& levelData) override;
     // Shows the level's number and exactly one icon; a null level shows no icon.
@@ -40,6 +52,7 @@ class LevelListItem : public Tavik::RecyclableListItem<LevelData*> {
 
   private:
     static void Enable(Engine::Image* icon, bool enabled);
+    void ShowLook(bool locked, bool playable);
 };
 
 }  // namespace Tavik::Lintra

@@ -18,13 +18,14 @@ void PackListItem::Setup(PackInfo* packInfo) {
     if (!packInfo || !manager) {
         return;
     }
+    bool locked = manager->IsPackLocked(*packInfo);
     if (nameText) {
         nameText->text = packInfo->packName;
+        nameText->color = locked ? lockedNameColor : nameColor;
     }
     if (descriptionText) {
         descriptionText->text = packInfo->packDescription;
     }
-    bool locked = manager->IsPackLocked(*packInfo);
     bool lockedByStars = locked && packInfo->unlockType == PackUnlockType::Stars;
     if (lockedContainer) {
         lockedContainer->SetActive(locked);

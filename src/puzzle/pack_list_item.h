@@ -6,6 +6,7 @@
 // object, which is hidden while the pack is locked.
 #pragma once
 
+#include "engine/math_types.h"
 #include "framework/clickable_list_item.h"
 
 namespace Engine {
@@ -34,6 +35,9 @@ class PackListItem : public Tavik::ClickableListItem {
     Engine::GameObject* starsLockedContainer = nullptr;
     // "Collect N " (the trailing blank is part of the label, before its star icon).
     Engine::Text* starAmountText = nullptr;
+    // The name's colour while the pack is open and while it is locked.
+    Engine::Color nameColor = Engine::Color::White();
+    Engine::Color lockedNameColor = Engine::Color::White();
 
     // Shows `packInfo` with the player's progress from the progress manager. The progress text
     // is cleared while the pack is locked; the star text (inside its hidden container) keeps its

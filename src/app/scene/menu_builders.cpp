@@ -71,7 +71,8 @@ Tavik::ProgressBar* MakeProgressBar(GameObject* parent, Engine::Vector2 size,
     auto* bar = track->AddComponent<Tavik::ProgressBar>();
     bar->barFillArea = &track->Transform();
     bar->bar = &fill->Transform();
-    bar->minSize = size.y;
+    // An empty pack shows an empty track, not a dot of progress it does not have.
+    bar->minSize = 0;
     return bar;
 }
 
@@ -84,12 +85,36 @@ Engine::Template PackRowTemplate() {
         row->AddComponent<Engine::Button>();
         auto* item = row->AddComponent<Tavik::Lintra::PackListItem>();
 
+        // First child, so its shade lies under the texts: they keep their contrast while the
+        // row reads as locked.
+        GameObject* locked = Ui::Node(row.get(), "lockedContainer");
+        Ui::Fill(locked);
+        Ui::AddImage(
+            locked, "ui/panel",
+            Engine::Color{Theme::kBackground.r, Theme::kBackground.g, Theme::kBackground.b, 0.55f});
+        Ui::MakeIcon(locked, "lock", "ui/lock", Theme::kTextMuted, {84, 84}, {400, 0});
+        item->lockedContainer = locked;
+        // What opens the pack, as a warm pill along the row's bottom, clear of the description.
+        GameObject* starsLocked = Ui::Node(locked, "starsLockedContainer", {360, 72});
+        Ui::Place(starsLocked, {0, 0}, {40, 18}, {360, 72});
+        Ui::AddImage(
+            starsLocked, "ui/pill",
+            Engine::Color{Theme::kAccentWarm.r, Theme::kAccentWarm.g, Theme::kAccentWarm.b, 0.16f});
+        GameObject* amount = Ui::Node(starsLocked, "starAmountText");
+        Ui::Fill(amount, 24, 0, 84, 0);
+        item->starAmountText =
+            Ui::AddLabel(amount, "", 42, Theme::kAccentWarm, TextAlignment::MiddleRight, true);
+        Ui::MakeIcon(starsLocked, "star", "ui/star", Theme::kAccentWarm, {52, 52}, {128, 0});
+        item->starsLockedContainer = starsLocked;
+
         GameObject* name = Ui::Node(row.get(), "nameText");
         Ui::TopBand(name, 36, 76, 48);
         name->Transform().SetOffsetMax({-150, name->Transform().OffsetMax().y});
         item->nameText = Ui::AddLabel(name, "", 58, Theme::kText, TextAlignment::MiddleLeft, true);
+        item->nameColor = Theme::kText;
+        item->lockedNameColor = Theme::kTextMuted;
         GameObject* description = Ui::Node(row.get(), "descriptionText");
-        Ui::TopBand(description, 110, 92, 48);
+        Ui::TopBand(description, 110, 86, 48);
         // Keep clear of the lock icon on the right.
         description->Transform().SetOffsetMax({-150, description->Transform().OffsetMax().y});
         item->descriptionText =
@@ -102,22 +127,6 @@ Engine::Template PackRowTemplate() {
         Ui::Place(progress, {1, 0.5f}, {204, 0}, {200, 60});
         item->progressText =
             Ui::AddLabel(progress, "", 40, Theme::kText, TextAlignment::MiddleRight, true);
-
-        GameObject* locked = Ui::Node(row.get(), "lockedContainer");
-        Ui::Fill(locked);
-        Ui::AddImage(
-            locked, "ui/panel",
-            Engine::Color{Theme::kBackground.r, Theme::kBackground.g, Theme::kBackground.b, 0.55f});
-        Ui::MakeIcon(locked, "lock", "ui/lock", Theme::kTextMuted, {84, 84}, {400, 0});
-        item->lockedContainer = locked;
-        GameObject* starsLocked = Ui::Node(locked, "starsLockedContainer", {420, 90});
-        Ui::Place(starsLocked, {0, 0}, {48, 24}, {420, 90});
-        GameObject* amount = Ui::Node(starsLocked, "starAmountText");
-        Ui::Fill(amount, 0, 0, 90, 0);
-        item->starAmountText =
-            Ui::AddLabel(amount, "", 44, Theme::kAccentWarm, TextAlignment::MiddleLeft, true);
-        Ui::MakeIcon(starsLocked, "star", "ui/star", Theme::kAccentWarm, {64, 64}, {160, 0});
-        item->starsLockedContainer = starsLocked;
 
         auto* ids = row->AddComponent<RowAutomationIds>();
         ids->prefix = "bundles/pack";
@@ -132,12 +141,19 @@ Engine::Template LevelRowTemplate() {
     return [] {
         auto row = Engine::GameObject::Create("LevelListItem");
         row->Transform().sizeDelta = {1000, 150};
-        Ui::AddImage(row.get(), "ui/panel", Theme::kPanel, true);
+        Engine::Image* background = Ui::AddImage(row.get(), "ui/panel", Theme::kPanel, true);
         row->AddComponent<Engine::Button>();
         auto* item = row->AddComponent<Tavik::Lintra::LevelListItem>();
+        item->rowBackground = background;
+        item->rowColor = Theme::kPanel;
+        item->playableRowColor = Theme::kPanelRaised;
+        item->textColor = Theme::kText;
+        item->captionColor = Theme::kTextMuted;
+        item->lockedTextColor = Theme::kLocked;
         GameObject* caption = Ui::Node(row.get(), "captionText");
         Ui::Fill(caption, 48, 0, 600, 0);
-        Ui::AddLabel(caption, "Level", 44, Theme::kTextMuted, TextAlignment::MiddleLeft);
+        item->captionText =
+            Ui::AddLabel(caption, "Level", 44, Theme::kTextMuted, TextAlignment::MiddleLeft);
         GameObject* number = Ui::Node(row.get(), "levelNumberText");
         Ui::Fill(number, 190, 0, 300, 0);
         item->levelNumberText =
@@ -149,7 +165,7 @@ Engine::Template LevelRowTemplate() {
         item->starIcon = icon("starIcon", "ui/star", Theme::kAccentWarm);
         item->completeIcon = icon("completeIcon", "ui/check", Theme::kAccent);
         item->lockedIcon = icon("lockedIcon", "ui/lock", Theme::kLocked);
-        item->playIcon = icon("playIcon", "ui/play", Theme::kText);
+        item->playIcon = icon("playIcon", "ui/play", Theme::kAccent);
         auto* ids = row->AddComponent<RowAutomationIds>();
         ids->prefix = "pack_levels/level";
         ids->parts = {"captionText",  "levelNumberText", "starIcon",
