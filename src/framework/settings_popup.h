@@ -1,4 +1,5 @@
-// The settings dialog: the sound manager's music and effects switches as two sliding toggles.
+// The settings dialog: the sound manager's music and effects switches as two sliding toggles, and
+// the display settings' "Show symbols on dots" switch.
 #pragma once
 
 #include "framework/popup.h"
@@ -13,9 +14,12 @@ class SettingsPopup : public Tavik::Popup {
   public:
     Tavik::ToggleSlider* musicToggle = nullptr;
     Tavik::ToggleSlider* soundToggle = nullptr;
+    // Optional: the colour-blind aid of DisplaySettings.
+    Tavik::ToggleSlider* symbolsToggle = nullptr;
 
     void OnMusicValueChanged(bool isOn);
     void OnSoundEffectsValueChanged(bool isOn);
+    void OnSymbolsValueChanged(bool isOn);
 
   protected:
     // At the first opening: the toggles take the sound manager's switches, and only then does the

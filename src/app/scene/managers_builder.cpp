@@ -3,6 +3,7 @@
 #include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/input/event_system.h"
+#include "framework/display_settings.h"
 #include "framework/popup_manager.h"
 #include "framework/save_manager.h"
 #include "framework/screen_manager.h"
@@ -76,6 +77,7 @@ std::unique_ptr<Engine::GameObject> BuildManagers(SceneContext& context) {
         Sound(context, "gift-awarded", Type::SoundEffect, false, 0.9f),
         Sound(context, "music", Type::Music, true, 0.35f),
     };
+    managers->CreateChild("DisplaySettings")->AddComponent<Tavik::DisplaySettings>();
     managers->CreateChild("EventSystem")->AddComponent<Engine::EventSystem>();
     managers->CreateChild("PlayfabManager")->AddComponent<PlayfabManager>();
     return managers;

@@ -87,6 +87,12 @@ void BuildSettingsPopup(GameObject* popups, SceneContext& context) {
     Ui::Tag(mrec->GetGameObject(), "settings/mrecToggle");
     BindAdViewToggle(banner, true);
     BindAdViewToggle(mrec, false);
+    // The colour-blind aid's switch under them.
+    panel->Transform().sizeDelta.y += 160;
+    popup->symbolsToggle =
+        MakeToggleRow(panel, "symbolsToggle", "Show symbols on dots", "ui/shapes", 840);
+    popup->symbolsToggle->defaultIsOn = false;
+    Ui::Tag(popup->symbolsToggle->GetGameObject(), "settings/symbolsToggle");
     GameObject* close = MakeDialogCloseButton(panel, "Done", 50);
     Ui::Tag(close, "settings/closeButton");
     close->GetComponent<Engine::Button>()->AddClickListener([popup] { popup->Hide(true); });

@@ -157,6 +157,14 @@ float List(Point p) {
     return shape;
 }
 
+// Three small shapes (disc, triangle, square): the line symbols' switch.
+float Shapes(Point p) {
+    float disc = Disc(p, {0.3f, 0.3f}, 0.16f);
+    float triangle = Polygon(p, {{0.7f, 0.14f}, {0.88f, 0.46f}, {0.52f, 0.46f}}, 0.02f);
+    float square = RoundedBox(p, {0.36f, 0.56f}, {0.64f, 0.84f}, 0.03f);
+    return Union(disc, Union(triangle, square));
+}
+
 // A soft disc: full in the middle, fading smoothly to nothing at the edge.
 float SoftDisc(Point p) {
     float r = Length(p - kCentre) / 0.5f;
@@ -164,7 +172,7 @@ float SoftDisc(Point p) {
     return falloff * falloff;
 }
 
-const std::array<std::pair<std::string_view, SpriteShape>, 21> kIconShapes = {{
+const std::array<std::pair<std::string_view, SpriteShape>, 22> kIconShapes = {{
     {"circle", {[](Point p, float) { return Disc(p, kCentre, 0.5f); }}},
     {"ring", {[](Point p, float) { return Ring(p, kCentre, 0.44f, 0.1f); }}},
     {"star", {[](Point p, float) { return Star(p); }}},
@@ -195,6 +203,7 @@ const std::array<std::pair<std::string_view, SpriteShape>, 21> kIconShapes = {{
     {"gift_lid", {[](Point p, float) { return GiftLid(p); }}},
     {"home", {[](Point p, float) { return Home(p); }}},
     {"list", {[](Point p, float) { return List(p); }}},
+    {"shapes", {[](Point p, float) { return Shapes(p); }}},
 }};
 
 }  // namespace
