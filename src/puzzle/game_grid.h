@@ -184,6 +184,13 @@ class GameGrid : public Engine::Component,
     static std::string PrintLine(const std::vector<CellPos>& line);
     static std::string PrintPlacedLine(const PlacedLine& line);
 
+    // The colour-blind aid "Show symbols on dots": each line's end points carry its glyph (line
+    // index mod GridCell::kGlyphCount) and its stroke a small one on every third cell. Off by
+    // default; follows the scene's DisplaySettings from the board's first frame. Redraws on a
+    // change.
+    void SetShowSymbols(bool shown);
+    bool ShowSymbols() const { return showSymbols; }
+
     // Drawing into the cells.
     void DrawLines();
     void DrawLine(const PlacedLine& placedLine);
@@ -225,6 +232,10 @@ class GameGrid : public Engine::Component,
     // down above 99; 100 when total is 0).
     static int32_t FillPercent(int64_t covered, int64_t total);
 
+  protected:
+    // Takes the display settings' symbol choice and follows its changes.
+    void Start() override;
+
   private:
     PlacedLine* MutableActiveLine();
     Cell& CellAt(CellPos p) { return grid[p.row][p.col]; }
@@ -264,6 +275,7 @@ class GameGrid : public Engine::Component,
     int32_t lastChangedLineIndex = -1;
     int32_t activeLineIndex = -1;
     std::optional<CellPos> lastCellPos;
+    bool showSymbols = false;
 
     // Cached from the level at setup.
     int32_t gridRows = 0;

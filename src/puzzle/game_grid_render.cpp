@@ -1,9 +1,31 @@
 // Drawing the lines into the cells: every pass clears all cells and lays every line again, the
 // line being drawn first so its pieces show over the tint of lines it crosses.
+#include "framework/display_settings.h"
 #include "puzzle/game_grid.h"
 #include "puzzle/grid_cell.h"
 
 namespace Tavik::Lintra {
+namespace {
+
+// Stroke cells between two symbols: often enough to follow a line, sparse enough to stay calm.
+constexpr int32_t kSymbolSpacing = 3;
+
+}  // namespace
+
+void GameGrid::Start() {
+    if (DisplaySettings* display = DisplaySettings::Instance()) {
+        SetShowSymbols(display->ShowSymbolsOnDots());
+        display->OnShowSymbolsChanged.Add(this, [this](bool shown) { SetShowSymbols(shown); });
+    }
+}
+
+void GameGrid::SetShowSymbols(bool shown) {
+    if (shown == showSymbols) {
+        return;
+    }
+    showSymbols = shown;
+    DrawLines();
+}
 
 Engine::Color GameGrid::GetLineColor(int32_t lineIndex) const {
     if (lineColors.empty()) {
@@ -74,6 +96,9 @@ void GameGrid::DrawLineEndPoint(const PlacedLine& /*placedLine*/, const LineCell
         if (drawPlacedImages) {
             gridCell->SetPlaced(color);
         }
+        if (showSymbols) {
+            gridCell->SetSymbol(endCell->lineIndex, true);
+        }
     }
 }
 
@@ -92,6 +117,9 @@ void GameGrid::DrawLineSegment(const PlacedLine& placedLine, int32_t segmentInde
                 false, either(ConnectedDirection::Top), either(ConnectedDirection::Bottom),
                 either(ConnectedDirection::Left), either(ConnectedDirection::Right));
             cell.gridCell->SetColor(color);
+            if (showSymbols && segmentIndex % kSymbolSpacing == 0) {
+                cell.gridCell->SetSymbol(lc->lineIndex, false);
+            }
         }
     }
     if (drawPlacedImages && cell.gridCell) {

@@ -1,6 +1,8 @@
 // The cell's frame, line pieces and tints, and the default cell template.
 #include "puzzle/grid_cell.h"
 
+#include <string_view>
+
 #include "engine/game_object.h"
 
 namespace Tavik::Lintra {
@@ -43,6 +45,41 @@ constexpr std::array<const char*, GridCell::kImageCount> kStackingOrder = {
     "bottomLeftCorner",
     "bottomRightCorner",
 };
+
+constexpr std::string_view kSymbolName = "symbol";
+
+// The outline pieces sit outside the cell: each band along its side, each corner piece in the
+// square beyond the cell's corner.
+void PlaceOutlinePiece(Engine::RectTransform& t, std::string_view name, float depth) {
+    auto band = [&](Engine::Vector2 anchorMin, Engine::Vector2 anchorMax, Engine::Vector2 offsetMin,
+                    Engine::Vector2 offsetMax) {
+        t.anchorMin = anchorMin;
+        t.anchorMax = anchorMax;
+        t.SetOffsetMin(offsetMin);
+        t.SetOffsetMax(offsetMax);
+    };
+    if (name == "topBorder") {
+        band({0, 1}, {1, 1}, {0, 0}, {0, depth});
+    } else if (name == "bottomBorder") {
+        band({0, 0}, {1, 0}, {0, -depth}, {0, 0});
+    } else if (name == "leftBorder") {
+        band({0, 0}, {0, 1}, {-depth, 0}, {0, 0});
+    } else if (name == "rightBorder") {
+        band({1, 0}, {1, 1}, {0, 0}, {depth, 0});
+    } else if (name == "topLeftCorner") {
+        band({0, 1}, {0, 1}, {-depth, 0}, {0, depth});
+    } else if (name == "topRightCorner") {
+        band({1, 1}, {1, 1}, {0, 0}, {depth, depth});
+    } else if (name == "bottomLeftCorner") {
+        band({0, 0}, {0, 0}, {-depth, -depth}, {0, 0});
+    } else if (name == "bottomRightCorner") {
+        band({1, 0}, {1, 0}, {0, -depth}, {depth, 0});
+    }
+}
+
+bool IsOutlinePiece(std::string_view name) {
+    return name.ends_with("Border") || (name.ends_with("Corner") && name.size() > 12);
+}
 
 }  // namespace
 
@@ -87,15 +124,26 @@ Engine::Template GridCell::MakeTemplate(float size, float placedAlpha) {
     return [size, placedAlpha]() {
         auto root = Engine::GameObject::Create("GridCell");
         root->Transform().sizeDelta = {size, size};
-        for (const char* name : kStackingOrder) {
-            Engine::GameObject* child = root->CreateChild(name);
+        auto addImage = [&root](std::string_view name) {
+            Engine::GameObject* child = root->CreateChild(std::string(name));
             child->Transform().Stretch();
             auto* image = child->AddComponent<Engine::Image>();
-            image->spriteId = std::string("cell/") + name;
+            image->spriteId = "cell/" + std::string(name);
             image->raycastTarget = false;
             image->SetEnabled(false);
+            return image;
+        };
+        for (const char* name : kStackingOrder) {
+            // The symbol lies over the line pieces and under the outline.
+            if (std::string_view(name) == "topBorder") {
+                addImage(kSymbolName);
+            }
+            Engine::Image* image = addImage(name);
             if (std::string_view(name) == "placed") {
                 image->color.a = placedAlpha;
+            }
+            if (IsOutlinePiece(name)) {
+                PlaceOutlinePiece(image->GetGameObject()->Transform(), name, size * kOutlineDepth);
             }
         }
         root->AddComponent<GridCell>()->BindImages();
@@ -120,6 +168,12 @@ void GridCell::BindImages() {
         shownMask |= image && image->Enabled() ? 1u << i : 0u;
     }
     shownMask &= kPassImages;
+    Engine::GameObject* symbolObject = self ? self->FindChild(std::string(kSymbolName)) : nullptr;
+    symbol = symbolObject ? symbolObject->GetComponent<Engine::Image>() : nullptr;
+    shownSymbol = {};
+    if (symbol) {
+        symbol->SetEnabled(false);
+    }
 }
 
 void GridCell::Show(Engine::Image* image, bool shown) {
@@ -148,6 +202,7 @@ void GridCell::BeginDrawPass() {
     }
     shownMask = shown & kPassImages;
     passShown = shownMask;
+    passSymbol = shownSymbol;
     inDrawPass = true;
 }
 
@@ -162,6 +217,36 @@ void GridCell::EndDrawPass() {
         }
     }
     shownMask = passShown & kPassImages;
+    ShowSymbol(passSymbol);
+}
+
+void GridCell::SetSymbol(int32_t glyph, bool onEndPoint) {
+    SymbolState state{((glyph % kGlyphCount) + kGlyphCount) % kGlyphCount, onEndPoint};
+    if (inDrawPass) {
+        passSymbol = state;
+    } else {
+        ShowSymbol(state);
+    }
+}
+
+void GridCell::ShowSymbol(SymbolState state) {
+    if (!symbol || state == shownSymbol) {
+        return;
+    }
+    shownSymbol = state;
+    if (state.glyph < 0) {
+        symbol->SetEnabled(false);
+        return;
+    }
+    symbol->spriteId = "cell/glyph" + std::to_string(state.glyph);
+    // Inside the end point's disc, or within the stroke's width.
+    float half = state.onEndPoint ? 0.2f : 0.12f;
+    Engine::RectTransform& t = symbol->GetGameObject()->Transform();
+    t.anchorMin = {0.5f - half, 0.5f - half};
+    t.anchorMax = {0.5f + half, 0.5f + half};
+    t.SetOffsetMin({0, 0});
+    t.SetOffsetMax({0, 0});
+    symbol->SetEnabled(true);
 }
 
 void GridCell::Setup(bool isBlank, bool isBlock, bool topBlank, bool bottomBlank, bool leftBlank,
@@ -240,6 +325,11 @@ void GridCell::ClearLineSegment() {
         ShowLineImage(i, false);
     }
     ShowLineImage(kPlacedIndex, false);
+    if (inDrawPass) {
+        passSymbol = {};
+    } else {
+        ShowSymbol({});
+    }
 }
 
 std::vector<Engine::Image*> GridCell::AllLineSegements() const {

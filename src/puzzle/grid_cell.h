@@ -1,6 +1,7 @@
 // One board cell as the player sees it: a stack of images (background, frame, block, placed tint,
 // hint mark and fifteen line pieces), each an Engine::Image on a child object named after its
-// field, shown or hidden through the image's enabled flag.
+// field, shown or hidden through the image's enabled flag; and apart from those, the optional
+// line symbol (a glyph that tells lines apart without their colour).
 #pragma once
 
 #include <array>
@@ -50,6 +51,12 @@ class GridCell : public Engine::Component {
     Engine::Image* bottomLeftCorner = nullptr;
     Engine::Image* bottomRightCorner = nullptr;
 
+    // The line symbol: sprite "cell/glyph<k>" on the child "symbol", sized by its anchors;
+    // outside ImageFields, so the cell's image vocabulary is unchanged. Null without one.
+    Engine::Image* symbol = nullptr;
+    // Glyphs there are (symbols repeat after this many lines).
+    static constexpr int32_t kGlyphCount = 16;
+
     // The colour last applied by SetColor.
     Engine::Color activeColor = Engine::Color::White();
 
@@ -62,8 +69,12 @@ class GridCell : public Engine::Component {
     static const std::array<ImageField, kImageCount>& ImageFields();
 
     // A template of a cell `size` units square whose children carry every image, hidden, with
-    // sprite ids "cell/<name>"; `placedAlpha` is the strength of the placed tint.
+    // sprite ids "cell/<name>", and the symbol; `placedAlpha` is the strength of the placed
+    // tint. The outline lies outside the cell's rect (bands `kOutlineDepth` of the cell deep,
+    // rounded where they turn), so edge cells are as wide as inner ones and nothing drawn in a
+    // cell is covered by the board's frame.
     static Engine::Template MakeTemplate(float size = 100, float placedAlpha = 0.35f);
+    static constexpr float kOutlineDepth = 0.07f;
 
     // Fills every image field from the child object of the same name (left null when missing).
     void BindImages();
@@ -83,8 +94,12 @@ class GridCell : public Engine::Component {
     // Shows the placed tint in placedColor's red, green and blue, keeping the tint's own alpha.
     void SetPlaced(Engine::Color placedColor);
     void SetHint(bool isShownForHint);
-    // Hides the fifteen line pieces and the placed tint; hint, background, block and frame stay.
+    // Hides the fifteen line pieces, the placed tint and the symbol; hint, background, block and
+    // frame stay.
     void ClearLineSegment();
+    // Shows glyph `glyph` (taken modulo kGlyphCount): `onEndPoint` large over an end point's
+    // disc, otherwise small on a stroke. Follows the draw pass like the line pieces.
+    void SetSymbol(int32_t glyph, bool onEndPoint);
 
     // Between BeginDrawPass and EndDrawPass the line pieces and the placed tint only record what
     // they should show; EndDrawPass then shows or hides just the images whose state changed.
@@ -119,6 +134,15 @@ class GridCell : public Engine::Component {
     uint32_t passShown = 0;
     // Whether SetColor has tinted the line pieces yet (until then their colour is the template's).
     bool piecesTinted = false;
+    // The symbol shown (-1: none) and its size, and what the running pass asks for.
+    struct SymbolState {
+        int32_t glyph = -1;
+        bool onEndPoint = false;
+        friend bool operator==(const SymbolState&, const SymbolState&) = default;
+    };
+    void ShowSymbol(SymbolState state);
+    SymbolState shownSymbol;
+    SymbolState passSymbol;
 };
 
 }  // namespace Tavik::Lintra

@@ -150,4 +150,48 @@ TEST(GameGridRender, CutCellsKeepOnlyTheirTint) {
               "background endUnConnected topLine leftLine rightLine bottomBorder");
 }
 
+// With symbols on, each line's end points carry its glyph and its stroke a small one on every
+// third cell; a line being drawn carries them as it grows, a cut cell loses its mark, and
+// switching off clears them all.
+TEST(GameGridRender, SymbolsMarkEndPointsAndEveryThirdStrokeCell) {
+    BoardHarness h;
+    h.Load(MakeLevelText("rows", {"......", "......"},
+                         {"0_0 0_1 0_2 0_3 0_4 0_5", "1_0 1_1 1_2 1_3 1_4 1_5"}),
+           SaveWith({"0_0 0_1 0_2 0_3 0_4 0_5", "1_0 1_5"}));
+    auto symbolAt = [&h](int row, int col) -> std::string {
+        const Engine::Image* symbol = h.Grid().Grid()[row][col].gridCell->symbol;
+        return symbol->Enabled() ? symbol->spriteId : "-";
+    };
+    auto rowSymbols = [&](int row) {
+        std::string out;
+        for (int col = 0; col < 6; ++col) {
+            out += (col ? " " : "") + symbolAt(row, col);
+        }
+        return out;
+    };
+    EXPECT_EQ(rowSymbols(0), "- - - - - -") << "off by default";
+    h.Grid().SetShowSymbols(true);
+    EXPECT_EQ(rowSymbols(0), "cell/glyph0 - - cell/glyph0 - cell/glyph0");
+    EXPECT_EQ(rowSymbols(1), "cell/glyph1 - - - - cell/glyph1");
+    const Engine::RectTransform& endMark =
+        h.Grid().Grid()[0][0].gridCell->symbol->GetGameObject()->Transform();
+    const Engine::RectTransform& strokeMark =
+        h.Grid().Grid()[0][3].gridCell->symbol->GetGameObject()->Transform();
+    EXPECT_GT(endMark.anchorMax.x - endMark.anchorMin.x,
+              strokeMark.anchorMax.x - strokeMark.anchorMin.x);
+
+    // Line 1 grows across row 1 and cuts line 0 at 0_3 on the way up.
+    h.Press(1, 0);
+    for (const char* cell : {"1_1", "1_2", "1_3", "0_3"}) {
+        auto p = ParsePath(cell).front();
+        h.Drag(p.row, p.col);
+    }
+    EXPECT_EQ(rowSymbols(1), "cell/glyph1 - - cell/glyph1 - cell/glyph1");
+    EXPECT_EQ(symbolAt(0, 3), "-") << "0_3 is line 1's fourth interior cell now";
+    h.Release(0, 3);
+    h.Grid().SetShowSymbols(false);
+    EXPECT_EQ(rowSymbols(0), "- - - - - -");
+    EXPECT_EQ(rowSymbols(1), "- - - - - -");
+}
+
 }  // namespace

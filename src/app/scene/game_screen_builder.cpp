@@ -32,6 +32,8 @@ Engine::Template ThemedCellTemplate() {
                 image->color = Theme::kBoardBlock;
             } else if (name == "hint") {
                 image->color = Theme::kHint;
+            } else if (name == "symbol") {
+                image->color = Theme::kSymbol;
             } else if (name.ends_with("Line")) {
                 image->color = Theme::kBoardDivider;
             } else if (name.ends_with("Border") || (name.ends_with("Corner") && name.size() > 12)) {

@@ -1,4 +1,5 @@
-// Board cell pieces: strokes, end points, the block, the hint ring, dividers and the outline.
+// Board cell pieces: strokes, end points, the block, the hint ring, dividers, the outline and the
+// line symbols.
 #include <array>
 #include <utility>
 
@@ -14,7 +15,6 @@ constexpr Point kCentre{0.5f, 0.5f};
 constexpr float kStroke = 0.18f;
 // Radius of the end-point disc, 70% of the cell across.
 constexpr float kEndRadius = 0.35f;
-constexpr float kBorder = 0.07f;
 constexpr float kDivider = 0.012f;
 // Stroke ends lie well outside the cell so a stroke is straight (and fully covered) where it
 // crosses into the neighbour.
@@ -52,18 +52,77 @@ float RightBand(Point p, float width) {
 float DividerWidth(float pixel) {
     return kDivider > pixel / 2 ? kDivider : pixel / 2;
 }
-// Rounds the inside of the outline where it turns: the corner square less a disc, so together
-// with the two border bands the outline's inner edge curves.
+// The outline's corner piece fills the square beyond a cell's corner: a quarter disc around
+// that corner (`corner` in the square's unit space), so the outline turns round.
 float OutlineCorner(Point p, Point corner) {
-    constexpr float kReach = 0.2f;
-    float sx = corner.x == 0 ? 1.0f : -1.0f;
-    float sy = corner.y == 0 ? 1.0f : -1.0f;
-    Point local{(p.x - corner.x) * sx, (p.y - corner.y) * sy};
-    float square = RoundedBox(local, {-1, -1}, {kReach, kReach}, 0);
-    return Subtract(square, Disc(local, {kReach, kReach}, kReach - kBorder));
+    return Disc(p, corner, 1);
 }
 
-const std::array<std::pair<std::string_view, SpriteShape>, 31> kCellShapes = {{
+// The line symbols: sixteen glyphs in the unit square, each a different outline at a glance
+// (filled, hollow, crossed, pointed, split), painted dark over a line's colour.
+template <int Glyph>
+float GlyphShape(Point p, float /*pixel*/) {
+    constexpr Point c = kCentre;
+    constexpr float kBar = 0.14f;
+    switch (Glyph) {
+        case 0:  // disc
+            return Disc(p, c, 0.42f);
+        case 1:  // square
+            return RoundedBox(p, {0.14f, 0.14f}, {0.86f, 0.86f}, 0.04f);
+        case 2:  // triangle pointing up
+            return Polygon(p, {{0.5f, 0.06f}, {0.96f, 0.9f}, {0.04f, 0.9f}}, 0.02f);
+        case 3:  // diamond
+            return Polygon(p, {{0.5f, 0.02f}, {0.98f, 0.5f}, {0.5f, 0.98f}, {0.02f, 0.5f}});
+        case 4:  // plus
+            return Union(RoundedBox(p, {0.5f - kBar, 0.04f}, {0.5f + kBar, 0.96f}, 0),
+                         RoundedBox(p, {0.04f, 0.5f - kBar}, {0.96f, 0.5f + kBar}, 0));
+        case 5:  // cross
+            return Union(Capsule(p, {0.14f, 0.14f}, {0.86f, 0.86f}, kBar),
+                         Capsule(p, {0.86f, 0.14f}, {0.14f, 0.86f}, kBar));
+        case 6:  // ring
+            return Ring(p, c, 0.32f, 0.2f);
+        case 7:  // five-pointed star
+            return Polygon(p, {{0.5f, 0.0f},
+                               {0.62f, 0.36f},
+                               {1.0f, 0.37f},
+                               {0.69f, 0.6f},
+                               {0.8f, 0.97f},
+                               {0.5f, 0.75f},
+                               {0.2f, 0.97f},
+                               {0.31f, 0.6f},
+                               {0.0f, 0.37f},
+                               {0.38f, 0.36f}});
+        case 8:  // triangle pointing down
+            return Polygon(p, {{0.04f, 0.1f}, {0.96f, 0.1f}, {0.5f, 0.94f}}, 0.02f);
+        case 9:  // horizontal bar
+            return RoundedBox(p, {0.04f, 0.5f - kBar - 0.03f}, {0.96f, 0.5f + kBar + 0.03f}, 0.04f);
+        case 10:  // vertical bar
+            return RoundedBox(p, {0.5f - kBar - 0.03f, 0.04f}, {0.5f + kBar + 0.03f, 0.96f}, 0.04f);
+        case 11:  // hexagon
+            return Polygon(p, {{0.27f, 0.1f},
+                               {0.73f, 0.1f},
+                               {0.96f, 0.5f},
+                               {0.73f, 0.9f},
+                               {0.27f, 0.9f},
+                               {0.04f, 0.5f}});
+        case 12:  // hollow square
+            return Subtract(RoundedBox(p, {0.08f, 0.08f}, {0.92f, 0.92f}, 0.04f),
+                            RoundedBox(p, {0.3f, 0.3f}, {0.7f, 0.7f}, 0));
+        case 13:  // two dots side by side
+            return Union(Disc(p, {0.24f, 0.5f}, 0.22f), Disc(p, {0.76f, 0.5f}, 0.22f));
+        case 14:  // half disc, flat side down
+            return Intersect(Disc(p, {0.5f, 0.72f}, 0.46f), RoundedBox(p, {-1, -1}, {2, 0.72f}, 0));
+        default:  // chevron pointing up
+            return Polygon(p, {{0.5f, 0.12f},
+                               {0.98f, 0.6f},
+                               {0.8f, 0.8f},
+                               {0.5f, 0.5f},
+                               {0.2f, 0.8f},
+                               {0.02f, 0.6f}});
+    }
+}
+
+const std::array<std::pair<std::string_view, SpriteShape>, 47> kCellShapes = {{
     {"background", {[](Point p, float) { return Whole(p); }}},
     {"placed", {[](Point p, float) { return Whole(p); }}},
     {"block", {[](Point p, float) {
@@ -89,22 +148,39 @@ const std::array<std::pair<std::string_view, SpriteShape>, 31> kCellShapes = {{
     {"bottomLine", {[](Point p, float pixel) { return BottomBand(p, DividerWidth(pixel)); }}},
     {"leftLine", {[](Point p, float pixel) { return LeftBand(p, DividerWidth(pixel)); }}},
     {"rightLine", {[](Point p, float pixel) { return RightBand(p, DividerWidth(pixel)); }}},
-    {"topBorder", {[](Point p, float) { return TopBand(p, kBorder); }}},
-    {"bottomBorder", {[](Point p, float) { return BottomBand(p, kBorder); }}},
-    {"leftBorder", {[](Point p, float) { return LeftBand(p, kBorder); }}},
-    {"rightBorder", {[](Point p, float) { return RightBand(p, kBorder); }}},
+    // The outline's pieces fill their own rects, which lie outside the cell (grid_cell.h).
+    {"topBorder", {[](Point p, float) { return Whole(p); }}},
+    {"bottomBorder", {[](Point p, float) { return Whole(p); }}},
+    {"leftBorder", {[](Point p, float) { return Whole(p); }}},
+    {"rightBorder", {[](Point p, float) { return Whole(p); }}},
     {"topLeftCorner", {[](Point p, float) {
-         return OutlineCorner(p, {0, 0});
-     }}},
-    {"topRightCorner", {[](Point p, float) {
-         return OutlineCorner(p, {1, 0});
-     }}},
-    {"bottomLeftCorner", {[](Point p, float) {
-         return OutlineCorner(p, {0, 1});
-     }}},
-    {"bottomRightCorner", {[](Point p, float) {
          return OutlineCorner(p, {1, 1});
      }}},
+    {"topRightCorner", {[](Point p, float) {
+         return OutlineCorner(p, {0, 1});
+     }}},
+    {"bottomLeftCorner", {[](Point p, float) {
+         return OutlineCorner(p, {1, 0});
+     }}},
+    {"bottomRightCorner", {[](Point p, float) {
+         return OutlineCorner(p, {0, 0});
+     }}},
+    {"glyph0", {GlyphShape<0>}},
+    {"glyph1", {GlyphShape<1>}},
+    {"glyph2", {GlyphShape<2>}},
+    {"glyph3", {GlyphShape<3>}},
+    {"glyph4", {GlyphShape<4>}},
+    {"glyph5", {GlyphShape<5>}},
+    {"glyph6", {GlyphShape<6>}},
+    {"glyph7", {GlyphShape<7>}},
+    {"glyph8", {GlyphShape<8>}},
+    {"glyph9", {GlyphShape<9>}},
+    {"glyph10", {GlyphShape<10>}},
+    {"glyph11", {GlyphShape<11>}},
+    {"glyph12", {GlyphShape<12>}},
+    {"glyph13", {GlyphShape<13>}},
+    {"glyph14", {GlyphShape<14>}},
+    {"glyph15", {GlyphShape<15>}},
 }};
 
 }  // namespace

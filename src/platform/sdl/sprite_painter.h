@@ -14,16 +14,21 @@
 //                           joined round at the centre
 //   topLine/bottomLine/leftLine/rightLine  a hairline divider on that edge (half of the line
 //                           between two cells; the neighbour draws the other half)
-//   topBorder/bottomBorder/leftBorder/rightBorder  the board's outline along that edge
-//   topLeftCorner/topRightCorner/bottomLeftCorner/bottomRightCorner  the outline's rounded
-//                           inner edge where it turns (shown with the two borders)
+//   topBorder/bottomBorder/leftBorder/rightBorder  the board's outline along that edge: fills
+//                           its rect, which the cell template places outside the cell
+//   topLeftCorner/topRightCorner/bottomLeftCorner/bottomRightCorner  the outline where it turns:
+//                           a quarter disc around the cell's corner, filling the square beyond it
+//   glyph0 ... glyph15      the line symbols (disc, square, triangle up, diamond, plus, cross,
+//                           ring, star, triangle down, horizontal bar, vertical bar, hexagon,
+//                           hollow square, two dots, half disc, chevron) in a centred square
 //   Strokes are 36% of the cell wide and run past the cell's edges, so pieces of neighbouring
 //   cells meet as one continuous line.
 //  Interface, "ui/<name>":
 //   panel (rounded rect, 24 canvas units radius), pill (fully rounded ends), white (plain
 //   rect), gradient_v (opaque at the top fading out to the bottom) fill the element's rect;
 //   circle, ring, star, lock, check, play, arrow_left, arrow_right, back, undo, reset,
-//   hint (a bulb), gear, music, sound, cursor (a soft disc) fill the centred square.
+//   hint (a bulb), gear, music, sound, shapes (disc, triangle and square), cursor (a soft disc)
+//   fill the centred square.
 //  An empty id draws a plain rect; an unknown id draws a plain rect too (the renderer logs it).
 #pragma once
 
