@@ -33,6 +33,8 @@ struct Theme {
     // Diamonds: the wallet's balance and awards.
     static constexpr Engine::Color kDiamond = Hex(0x8FE3F7);
     static constexpr Engine::Color kLocked = Hex(0x4A5368);
+    // Multiplied into a button that is not interactable: it fades towards the background.
+    static constexpr Engine::Color kDisabledTint = Hex(0xFFFFFF, 0.35f);
     // The board: cell floor, hairline dividers, the outline and blocked cells.
     static constexpr Engine::Color kBoardCell = Hex(0x1A1F2B);
     static constexpr Engine::Color kBoardDivider = Hex(0x2A3142);
@@ -40,14 +42,16 @@ struct Theme {
     static constexpr Engine::Color kBoardBlock = Hex(0x0C0F15);
     // The hint ring.
     static constexpr Engine::Color kHint = Hex(0xFFFFFF, 0.85f);
+    // The line symbols, dark over every line colour.
+    static constexpr Engine::Color kSymbol = Hex(0x0C0F15, 0.8f);
 
     // Line colours in order of use: the first ones are the most distinct from each other, so
-    // boards with few lines get the clearest colours. Every pair stays at least dE76 11 apart
+    // boards with few lines get the clearest colours. Every pair stays at least dE76 16 apart
     // for normal vision, protanopia, deuteranopia and tritanopia.
     static constexpr std::array<Engine::Color, 16> kLineColors = {
-        Hex(0x56B4E9), Hex(0xE57F19), Hex(0xE5E5B2), Hex(0x997F7F), Hex(0x997FFF), Hex(0xFFB2CC),
-        Hex(0x7FB266), Hex(0xCC66B2), Hex(0x7FE566), Hex(0xCCB299), Hex(0xFFCCFF), Hex(0xFF4C4C),
-        Hex(0xB2E54C), Hex(0xE5B200), Hex(0x4CE57F), Hex(0x7F9966),
+        Hex(0x56B4E9), Hex(0xD99926), Hex(0x808C59), Hex(0xF2D9D9), Hex(0x7373FF), Hex(0x99F273),
+        Hex(0xCC59B2), Hex(0x00FFA6), Hex(0xCCD9FF), Hex(0xA68033), Hex(0xF2CC26), Hex(0x8CBF99),
+        Hex(0xCCA6BF), Hex(0xB2BF73), Hex(0x409980), Hex(0x8C80E6),
     };
 };
 

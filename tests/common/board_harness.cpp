@@ -114,7 +114,9 @@ BoardHarness::BoardHarness(BoardHarnessOptions options)
 
     grid = board->AddComponent<GameGrid>();
     grid->gridContainer = board;
-    grid->gridCellTemplate = Tavik::Lintra::GridCell::MakeTemplate(options.templateSize);
+    grid->gridCellTemplate = options.cellTemplate
+                                 ? options.cellTemplate
+                                 : Tavik::Lintra::GridCell::MakeTemplate(options.templateSize);
     if (!options.lineColors.empty()) {
         grid->lineColors = options.lineColors;
     }

@@ -44,6 +44,8 @@ struct BoardHarnessOptions {
     // The cell template's own size (cells are scaled to fit).
     float templateSize = 100;
     std::vector<Engine::Color> lineColors{};
+    // The cell template; empty: GridCell's own of `templateSize`.
+    Engine::Template cellTemplate{};
     // The cursor beside the container under a board area of its own (moved and scaled), as the
     // game screen has it; otherwise the cursor is a child of the container.
     bool cursorBesideContainer = false;

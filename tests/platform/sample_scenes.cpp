@@ -184,6 +184,9 @@ void PaintFrame(GridCell& cell) {
           cell.topRightCorner, cell.bottomLeftCorner, cell.bottomRightCorner}) {
         border->color = Theme::kBoardBorder;
     }
+    if (cell.symbol) {
+        cell.symbol->color = Theme::kSymbol;
+    }
 }
 
 }  // namespace
@@ -197,6 +200,15 @@ GameObject* BuildSampleUi(Engine::Scene& scene) {
     BuildMaskedList(canvas);
     BuildEffects(canvas);
     return canvas;
+}
+
+Engine::Template ThemedCellTemplate(float cellSize) {
+    Engine::Template plain = GridCell::MakeTemplate(cellSize);
+    return [plain] {
+        auto cell = plain();
+        PaintFrame(*cell->GetComponent<GridCell>());
+        return cell;
+    };
 }
 
 SampleBoard GoldenBoard() {

@@ -37,6 +37,9 @@ struct SampleBoard {
 // notch of blank cells so the outline turns.
 SampleBoard GoldenBoard();
 
+// GridCell's template in the theme's colours (floor, dividers, outline, block, hint, symbol).
+Engine::Template ThemedCellTemplate(float cellSize);
+
 // Builds `board` under a new root canvas, cells `cellSize` canvas units square, centred;
 // returns the board object (parent of the cells, row by row).
 Engine::GameObject* BuildSampleBoard(Engine::Scene& scene, const SampleBoard& board,
