@@ -9,6 +9,7 @@
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vertical_layout.h"
@@ -231,6 +232,12 @@ void BundleScreen::UpdateBundleHeader(BundleInfo* bundleInfo, bool animate) {
     }
     if (rightBundleButton) {
         rightBundleButton->interactable = bundleInfo && currentBundleIndex < BundleCount() - 1;
+    }
+    for (size_t i = 0; i < pageDots.size(); ++i) {
+        if (pageDots[i]) {
+            bool current = static_cast<int>(i) == currentBundleIndex;
+            pageDots[i]->color = current ? currentPageDotColor : pageDotColor;
+        }
     }
     if (!bundleInfo || !bundleText) {
         return;

@@ -20,11 +20,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math_types.h"
 #include "framework/object_pool.h"
 #include "framework/screen.h"
 
 namespace Engine {
 class Button;
+class Image;
 class RectTransform;
 class ScrollRect;
 class Text;
@@ -44,6 +46,11 @@ class BundleScreen : public Tavik::Screen {
     Engine::Button* rightBundleButton = nullptr;
     Engine::RectTransform* packListContainer = nullptr;
     Engine::ScrollRect* packListScrollRect = nullptr;
+    // Optional page dots, one per bundle in order: the current bundle's takes
+    // `currentPageDotColor`, the others `pageDotColor`.
+    std::vector<Engine::Image*> pageDots;
+    Engine::Color pageDotColor = Engine::Color::White();
+    Engine::Color currentPageDotColor = Engine::Color::White();
 
     // Builds the second container and one pool per bundle, and announces bundle 0. Called once
     // by the screen manager, before the first frame's updates.

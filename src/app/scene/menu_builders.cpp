@@ -239,6 +239,17 @@ void BuildBundlesScreen(GameObject* screens, SceneContext& context) {
     Ui::Tag(right.object, "bundles/rightBundleButton");
     screen->leftBundleButton = left.button;
     screen->rightBundleButton = right.button;
+    // Page dots under the bundle's name, one per bundle.
+    const float dotStep = 34;
+    auto bundleCount = static_cast<float>(context.catalog.size());
+    for (size_t i = 0; i < context.catalog.size(); ++i) {
+        GameObject* dot = Ui::Node(header, "pageDot" + std::to_string(i), {18, 18});
+        float x = (static_cast<float>(i) - (bundleCount - 1) / 2) * dotStep;
+        Ui::Place(dot, {0.5f, 0}, {x, -6}, {18, 18});
+        screen->pageDots.push_back(Ui::AddImage(dot, "ui/circle", Theme::kPanelRaised));
+    }
+    screen->pageDotColor = Theme::kPanelRaised;
+    screen->currentPageDotColor = Theme::kAccent;
 
     ScrollView list = MakeScrollView(object, kTopBarHeight + 180, 0, 36);
     screen->packListContainer = &list.content->Transform();
