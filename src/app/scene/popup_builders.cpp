@@ -87,8 +87,10 @@ void BuildSettingsPopup(GameObject* popups, SceneContext& context) {
     Ui::Tag(mrec->GetGameObject(), "settings/mrecToggle");
     BindAdViewToggle(banner, true);
     BindAdViewToggle(mrec, false);
-    // The colour-blind aid's switch under them.
+    // The colour-blind aid's switch under them: the panel grows downwards only, so the rows
+    // above stay where they were.
     panel->Transform().sizeDelta.y += 160;
+    panel->Transform().anchoredPosition.y -= 80;
     popup->symbolsToggle =
         MakeToggleRow(panel, "symbolsToggle", "Show symbols on dots", "ui/shapes", 840);
     popup->symbolsToggle->defaultIsOn = false;
