@@ -60,6 +60,7 @@ bool GameApp::Start() {
     services.files = &files;
     services.prefs = prefs.get();
     services.random = &random;
+    services.crypto = &crypto;
     services.deviceClock = deviceClock;
     if (options.headless) {
         auto manual = std::make_unique<Engine::ManualSteadyClock>();

@@ -18,6 +18,7 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/steady_clock.h"
+#include "services/openssl_crypto.h"
 
 namespace Tavik::Lintra {
 class GameEventManager;
@@ -82,6 +83,7 @@ class GameApp {
     Engine::Content content;
     std::unique_ptr<Engine::FilePreferenceStore> prefs;
     Engine::RandomSource random;
+    Services::OpenSslCrypto crypto;
     std::unique_ptr<Engine::DeviceClock> ownClock;
     Engine::DeviceClock* deviceClock = nullptr;
     Engine::ManualDeviceClock* manualClock = nullptr;

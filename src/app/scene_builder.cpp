@@ -99,6 +99,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     BuildLoginPanel(context.screens.back()->GetGameObject(), context);
     BuildRewardsButtons(context.screens.back()->GetGameObject());
     BuildWheelButtons(context.screens.back()->GetGameObject(), context);
+    BuildSatoshiBalance(context.screens.back()->GetGameObject(), context);
     BuildBundlesScreen(screens, context);
     BuildLevelListScreen(screens, context);
     BuildGameScreen(screens, context);
@@ -115,6 +116,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     BuildLimitDimondPopup(popups, context);
     BuildWheelPopups(popups, context);
     BuildCashOutPopups(popups, context);
+    BuildWithdrawPanel(canvas.get(), context);
     // Over every screen and popup, so an award made in the popup is seen.
     BuildWalletBanner(canvas.get(), context);
 
@@ -133,6 +135,8 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     ConnectCashOutTimer(context);
     BuildDailyReward(context);
     roots.push_back(BuildWallet(context));
+    roots.push_back(BuildSatoshiController(context));
+    roots.push_back(BuildZbdLogin(context));
     roots.push_back(std::move(canvas));
     // Over the game's canvas: a full-screen ad covers everything.
     auto adNetwork = BuildAdNetwork(context);

@@ -15,6 +15,7 @@ class Audio;
 class Content;
 class Web;
 class BackendClient;
+class Crypto;
 
 struct Services {
     Files* files = nullptr;
@@ -32,6 +33,8 @@ struct Services {
     Web* web = nullptr;
     // The rewards backend (a PlayFab-compatible title).
     BackendClient* backend = nullptr;
+    // A secure random source and SHA-256.
+    Crypto* crypto = nullptr;
 };
 
 }  // namespace Engine

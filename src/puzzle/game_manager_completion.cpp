@@ -13,6 +13,7 @@
 #include "puzzle/game_manager.h"
 #include "puzzle/level_complete_record.h"
 #include "rewards/playfab_auth.h"
+#include "rewards/playfab_game_controller.h"
 
 namespace Tavik::Lintra {
 namespace {
@@ -87,6 +88,10 @@ void GameManager::OnActiveLevelComplete(const std::string& /*eventId*/,
         } else {
             Engine::Log::Warning("[GameManager] No wallet in the scene; the award of " +
                                  std::to_string(amount) + " diamonds is not sent");
+        }
+        // One satoshi point for every earning first completion.
+        if (PlayfabGameController* satoshi = PlayfabGameController::Instance) {
+            satoshi->AddPoint(1);
         }
         Engine::Log::Info("Not");
     }

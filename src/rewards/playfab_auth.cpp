@@ -12,6 +12,7 @@
 #include "engine/services.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/text.h"
+#include "rewards/playfab_game_controller.h"
 #include "rewards/wallet_banner.h"
 #include "timers/timer_manger.h"
 
@@ -107,8 +108,7 @@ void PlayfabAuth::OnLogin(const Engine::LoginResult& result) {
         return;
     }
     GetTitleData();
-    // The offer list, the news store and the satoshi controller are not in this build, so the
-    // steps that hand them the login (their loads, "PT", the loading overlay) are skipped.
+    // The offer list and the news store are not in this build, so their loads are skipped.
     myID = result.playFabId;
     auto lc = result.userVirtualCurrency.find("LC");
     if (lc == result.userVirtualCurrency.end()) {
@@ -122,6 +122,16 @@ void PlayfabAuth::OnLogin(const Engine::LoginResult& result) {
         dimond = static_cast<int>(lc->second);
     }
     RefreshBalanceText();
+    if (PlayfabGameController* satoshi = PlayfabGameController::Instance) {
+        auto pt = result.userVirtualCurrency.find("PT");
+        if (pt == result.userVirtualCurrency.end() || pt->second < INT_MIN || pt->second > INT_MAX) {
+            Engine::Log::Error("[PlayfabAuth] the login answer has no usable \"PT\" balance; it "
+                               "stays " + std::to_string(satoshi->Totalsats));
+            satoshi->OnWalletLogin(satoshi->Totalsats);
+        } else {
+            satoshi->OnWalletLogin(static_cast<int>(pt->second));
+        }
+    }
     Engine::Log::Info("logine");
 }
 

@@ -18,6 +18,7 @@ namespace Engine {
 class Button;
 class GameObject;
 class Image;
+class Slider;
 class Text;
 }  // namespace Engine
 namespace Tavik {
@@ -83,6 +84,22 @@ struct SceneContext {
         Engine::Text* loginStatusText = nullptr;
         Engine::GameObject* retryButton = nullptr;
     } wallet;
+
+    // What the satoshi controller, the main menu's balance and the ZBD login drive.
+    struct SatoshiParts {
+        Engine::Text* menuSatValueTxt = nullptr;
+        Engine::GameObject* lodingCanva = nullptr;
+        Engine::GameObject* withdrawPanel = nullptr;
+        Engine::Text* redeemSatsTxt = nullptr;
+        Engine::Button* withdrawButton = nullptr;
+        Engine::Text* cooldownText = nullptr;
+        Engine::Slider* fillSlider = nullptr;
+        Engine::Text* fillText = nullptr;
+        Engine::GameObject* noticeMsg = nullptr;
+        Engine::Text* errorMsg = nullptr;
+        Engine::Text* emailText = nullptr;
+        Engine::Text* gamerTagText = nullptr;
+    } satoshi;
 
     TimerUi timerUi;
     // The timers, for the screens whose actions they guard.

@@ -28,6 +28,14 @@ void BuildLoginPanel(Engine::GameObject* mainScreen, SceneContext& context);
 void BuildWalletBanner(Engine::GameObject* canvas, SceneContext& context);
 std::unique_ptr<Engine::GameObject> BuildWallet(SceneContext& context);
 
+// Satoshi points and the ZBD login: the balance on the home screen (with the loading overlay),
+// the withdraw panel and the notice panel over everything, the satoshi controller and the ZBD
+// login controller (roots of their own).
+void BuildSatoshiBalance(Engine::GameObject* mainScreen, SceneContext& context);
+void BuildWithdrawPanel(Engine::GameObject* canvas, SceneContext& context);
+std::unique_ptr<Engine::GameObject> BuildSatoshiController(SceneContext& context);
+std::unique_ptr<Engine::GameObject> BuildZbdLogin(SceneContext& context);
+
 // Dialogs, registered with the popup manager.
 void BuildNotEnoughHintsPopup(Engine::GameObject* popups, SceneContext& context);
 void BuildSettingsPopup(Engine::GameObject* popups, SceneContext& context);
