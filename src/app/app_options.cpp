@@ -2,6 +2,7 @@
 #include "app/app_options.h"
 
 #include "app/online/online_services.h"
+#include "platform/desktop/deep_link_socket.h"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -28,7 +29,8 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
     AppOptions options;
     CLI::App cli{"Orbelle: join every pair of same-coloured end points and cover the board."};
     cli.get_formatter()->column_width(34);
-    std::string script, level, content, data, screenshot, screen, now, backend = "embedded";
+    std::string script, level, content, data, screenshot, screen, now, deepLink,
+        backend = "embedded";
     uint64_t seed = 0;
     int64_t frames = 0;
     double frameDt = options.frameDt;
@@ -64,6 +66,10 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         cli.add_option("--now", now, "Start the device and world clocks at this ISO 8601 instant");
     auto* framesOpt = cli.add_option("--frames", frames, "Headless: run N frames, then quit")
                           ->check(CLI::NonNegativeNumber);
+
+    auto* deepLinkOpt = cli.add_option(
+        "--deep-link", deepLink,
+        "Hand URL to the game running on the same data folder, or start the game with it");
 
     try {
         cli.parse(argc, argv);
@@ -113,6 +119,15 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
     }
     if (framesOpt->count() > 0) {
         options.frames = frames;
+    }
+    if (deepLinkOpt->count() > 0) {
+        if (!Engine::DeepLinkSocket::IsAcceptableUrl(deepLink)) {
+            std::cerr << "orbelle: --deep-link wants a URL of 1 to "
+                      << Engine::DeepLinkSocket::kMaxUrlBytes
+                      << " bytes without control characters\n";
+            return {std::nullopt, 2};
+        }
+        options.deepLink = deepLink;
     }
     options.frameDt = frameDt;
     options.backend = backend;

@@ -24,6 +24,9 @@ struct AppOptions {
     std::optional<std::string> now;
     // Headless without a script: run this many frames, then quit normally.
     std::optional<int64_t> frames;
+    // A deep link for the game: handed to the game running on the same data folder, or the
+    // launch URL of a game started for it.
+    std::optional<std::string> deepLink;
 };
 
 struct ParseOutcome {

@@ -76,6 +76,7 @@ int RunHeadless(const AppOptions& options) {
     }
     Engine::RecordingDevice device(
         {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
+    device.SetLaunchUrl(options.deepLink.value_or(""));
     Engine::Content soundContent(GameApp::InstalledContentFolder(),
                                  options.contentDir.value_or(""));
     Engine::HeadlessAudio audio(Engine::HeadlessAudio::InContent(soundContent));

@@ -1,5 +1,5 @@
 // Wires the game to the SDL window platform: data folder, theme background, audio, frame loop,
-// pause.
+// pause, and the deep links that reach the game through its socket.
 #include "app/window_runner.h"
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "engine/content.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "platform/desktop/deep_link_socket.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/window_platform.h"
 
@@ -43,6 +44,24 @@ int RunWindowed(const AppOptions& options) {
     Engine::WindowSettings settings;
     settings.background = Theme::kBackground;
     settings.dataFolder = data;
+    std::error_code folderError;
+    std::filesystem::create_directories(data, folderError);
+    const std::filesystem::path socketPath = Engine::DeepLinkSocket::PathIn(data);
+    if (options.deepLink) {
+        std::string why;
+        if (Engine::DeepLinkSocket::Send(socketPath, *options.deepLink, &why)) {
+            return 0;
+        }
+        // No game runs on this data folder: this one starts with the link.
+        settings.launchUrl = *options.deepLink;
+    }
+    std::string socketError;
+    std::unique_ptr<Engine::DeepLinkSocket> deepLinks =
+        Engine::DeepLinkSocket::Listen(socketPath, &socketError);
+    if (!deepLinks) {
+        Engine::Log::Warning("[DeepLink] links from the browser cannot reach this game: " +
+                             socketError);
+    }
     std::string error;
     std::unique_ptr<Engine::WindowPlatform> window = Engine::WindowPlatform::Open(settings, &error);
     if (!window) {
@@ -58,7 +77,13 @@ int RunWindowed(const AppOptions& options) {
     }
     Engine::WindowClient client;
     client.scene = [&app]() -> Engine::Scene& { return app.GetScene(); };
-    client.runFrame = [&app, &audio](double seconds) {
+    Engine::Device& device = window->GetDevice();
+    client.runFrame = [&app, &audio, &deepLinks, &device](double seconds) {
+        if (deepLinks) {
+            for (const std::string& url : deepLinks->Receive()) {
+                device.DeliverDeepLink(url);
+            }
+        }
         app.RunFrame(seconds);
         if (audio) {
             audio->Update();

@@ -531,6 +531,7 @@ ScriptDriver::ScriptDriver(const AppOptions& appOptions, std::filesystem::path f
         Engine::Vector2{static_cast<float>(options.screenWidth),
                         static_cast<float>(options.screenHeight)},
         "device-1");
+    device->SetLaunchUrl(options.deepLink.value_or(""));
     soundContent = std::make_unique<Engine::Content>(GameApp::InstalledContentFolder(),
                                                      options.contentDir.value_or(""));
     audio =

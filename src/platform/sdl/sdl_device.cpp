@@ -9,6 +9,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "platform/desktop/xdg_open.h"
 
 namespace Engine {
 namespace {
@@ -63,9 +64,18 @@ std::string SdlDevice::UniqueId() const {
 }
 
 void SdlDevice::OpenUrl(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0) {
-        Log::Warning("cannot open " + url + ": " + SDL_GetError());
+    // The URL may carry a login's challenge and state: logs show its address only.
+    std::string shown = url.substr(0, url.find('?'));
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::string error;
+    if (!OpenWithXdgOpen(url, &error)) {
+        Log::Warning("cannot open " + shown + ": " + error);
     }
+#else
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::Warning("cannot open " + shown + ": " + SDL_GetError());
+    }
+#endif
 }
 
 void SdlDevice::ShareText(const std::string& text) {

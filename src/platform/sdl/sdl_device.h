@@ -18,6 +18,7 @@ class SdlDevice : public Device {
     // Read from the data folder; made (32 hex digits) and saved on first use. A damaged file is
     // moved aside to "device-id.damaged"; when saving fails the id still holds for this run.
     std::string UniqueId() const override;
+    // Linux desktops: through xdg-open; elsewhere SDL's own way.
     void OpenUrl(const std::string& url) override;
     // Desktops have no share sheet: the text goes to the clipboard.
     void ShareText(const std::string& text) override;

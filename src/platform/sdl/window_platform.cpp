@@ -207,7 +207,7 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Open(const WindowSettings& setti
     if (!state->renderer) {
         return fail("cannot create a renderer");
     }
-    state->device = std::make_unique<SdlDevice>(settings.dataFolder);
+    state->device = std::make_unique<SdlDevice>(settings.dataFolder, settings.launchUrl);
     int pixelsWide = 0;
     int pixelsHigh = 0;
     SDL_GetRendererOutputSize(state->renderer, &pixelsWide, &pixelsHigh);

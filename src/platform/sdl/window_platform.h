@@ -23,6 +23,8 @@ struct WindowSettings {
     Color background{0, 0, 0, 1};
     // Where the device keeps its installation id.
     std::filesystem::path dataFolder;
+    // The URL the game was started with (a deep link); empty when none.
+    std::string launchUrl;
 };
 
 // What the frame loop drives.

@@ -1,0 +1,137 @@
+// The deep-link socket: a running game receives what `--deep-link` sends, the socket is private,
+// one game per data folder, stale sockets are replaced, and oversized or odd messages are refused.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "engine/log.h"
+#include "platform/desktop/deep_link_socket.h"
+#include "platform/headless/temporary_folder.h"
+
+namespace Testing {
+namespace {
+
+using Engine::DeepLinkSocket;
+
+// Sends `url` while `socket` is polled, as the game's frames would.
+bool SendWhilePolling(DeepLinkSocket& socket, const std::filesystem::path& path,
+                      const std::string& url, std::vector<std::string>& received,
+                      std::string* error = nullptr) {
+    auto sent = std::async(std::launch::async,
+                           [&] { return DeepLinkSocket::Send(path, url, error); });
+    while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        for (auto& got : socket.Receive()) {
+            received.push_back(got);
+        }
+    }
+    for (auto& got : socket.Receive()) {
+        received.push_back(got);
+    }
+    return sent.get();
+}
+
+// Writes raw bytes to the socket as a sender that ignores the rules.
+void RawSend(const std::filesystem::path& path, const std::string& bytes) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    shutdown(fd, SHUT_WR);
+    close(fd);
+}
+
+TEST(DeepLinkSocketTest, ARunningGameReceivesTheLinkOnAPrivateSocket) {
+    Engine::TemporaryFolder folder;
+    auto path = DeepLinkSocket::PathIn(folder.Path());
+    std::string error;
+    EXPECT_FALSE(DeepLinkSocket::Send(path, "orbelle://zbd?code=1", &error));
+    EXPECT_NE(error.find("no game listens"), std::string::npos) << error;
+
+    auto socket = DeepLinkSocket::Listen(path, &error);
+    ASSERT_TRUE(socket) << error;
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::vector<std::string> received;
+    EXPECT_TRUE(SendWhilePolling(*socket, path, "orbelle://zbd?code=1&state=s", received));
+    EXPECT_TRUE(SendWhilePolling(*socket, path, "orbelle://zbd?code=2", received));
+    EXPECT_EQ(received, (std::vector<std::string>{"orbelle://zbd?code=1&state=s",
+                                                  "orbelle://zbd?code=2"}));
+    EXPECT_TRUE(socket->Receive().empty());
+    socket.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(DeepLinkSocketTest, OneGamePerDataFolderAndAStaleSocketIsReplaced) {
+    Engine::TemporaryFolder folder;
+    auto path = DeepLinkSocket::PathIn(folder.Path());
+    std::string error;
+    {
+        auto first = DeepLinkSocket::Listen(path, &error);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(DeepLinkSocket::Listen(path, &error));
+        EXPECT_NE(error.find("another game already listens"), std::string::npos) << error;
+    }
+    // A leftover file where nobody listens (a game that crashed).
+    std::ofstream(path) << "left over";
+    auto again = DeepLinkSocket::Listen(path, &error);
+    ASSERT_TRUE(again) << error;
+    std::vector<std::string> received;
+    EXPECT_TRUE(SendWhilePolling(*again, path, "orbelle://zbd?x=1", received));
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST(DeepLinkSocketTest, MessagesThatBreakTheRulesAreRefused) {
+    Engine::CapturingLog log;
+    Engine::TemporaryFolder folder;
+    auto path = DeepLinkSocket::PathIn(folder.Path());
+    std::string error;
+    auto socket = DeepLinkSocket::Listen(path, &error);
+    ASSERT_TRUE(socket) << error;
+    const std::string tooLong(DeepLinkSocket::kMaxUrlBytes + 1, 'a');
+    for (const std::string& bad : {tooLong, std::string("orbelle://zbd?\ncode=1"),
+                                   std::string("orbelle://zbd?\0x", 16), std::string()}) {
+        EXPECT_FALSE(DeepLinkSocket::IsAcceptableUrl(bad));
+        std::vector<std::string> received;
+        EXPECT_FALSE(SendWhilePolling(*socket, path, bad, received));
+        RawSend(path, bad);
+        for (auto& got : socket->Receive()) {
+            received.push_back(got);
+        }
+        EXPECT_TRUE(received.empty());
+    }
+    EXPECT_TRUE(DeepLinkSocket::IsAcceptableUrl(std::string(DeepLinkSocket::kMaxUrlBytes, 'a')));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "longer than 4096 bytes is refused"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "control characters is refused"));
+}
+
+TEST(DeepLinkSocketTest, APathTooLongForASocketIsAClearError) {
+    std::string error;
+    auto path = std::filesystem::path("/tmp") / std::string(200, 'd') / "deeplink.sock";
+    EXPECT_FALSE(DeepLinkSocket::Listen(path, &error));
+    EXPECT_NE(error.find("longer than a local socket allows"), std::string::npos) << error;
+    EXPECT_FALSE(DeepLinkSocket::Send(path, "orbelle://zbd", &error));
+}
+
+}  // namespace
+}  // namespace Testing
