@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/automation/ad_commands.h"
+#include "app/automation/browser_commands.h"
 #include "app/automation/device_commands.h"
 #include "app/automation/online_commands.h"
 #include "app/automation/scene_probe.h"
@@ -117,6 +118,8 @@ class ScriptDriver::Commands {
                                   "': want +0 to +315360000 seconds (ten years)"};
             }
             d.app->AdvanceDeviceClock(seconds);
+        } else if (BrowserCommands::Handles(command)) {
+            BrowserCommands(d).Execute(w);
         } else if (OnlineCommands::Handles(command)) {
             Guarded([&] { OnlineCommands(d).Execute(w); });
         } else if (DeviceCommands::Handles(command)) {
@@ -323,7 +326,9 @@ class ScriptDriver::Commands {
         if (bare) {
             NeedWords(w, 2, 2, "print " + what);
         }
-        if (OnlineCommands::Prints(what)) {
+        if (BrowserCommands::Prints(what)) {
+            BrowserCommands(d).Print(w);
+        } else if (OnlineCommands::Prints(what)) {
             Guarded([&] { OnlineCommands(d).Print(w); });
         } else if (DeviceCommands::Prints(what)) {
             DeviceCommands(d).Print(w);

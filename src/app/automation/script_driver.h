@@ -47,6 +47,7 @@ class ScriptDriver {
     friend class OnlineCommands;
     friend class DeviceCommands;
     friend class AdCommands;
+    friend class BrowserCommands;
 
     // Starts the app and settles its start-up requests; false with the reason in `why`.
     bool StartApp(std::string& why);
@@ -67,6 +68,8 @@ class ScriptDriver {
     // `server device`: the device id from the next start on.
     std::optional<std::string> nextDeviceId;
     std::unique_ptr<Engine::RecordingDevice> device;
+    // The last ZBD authorize page the device opened (`browser` acts on it).
+    std::string lastAuthorizeUrl;
     // Where the audio finds its clips (the content folder with its overlay); outlives the audio.
     std::unique_ptr<Engine::Content> soundContent;
     std::unique_ptr<Engine::HeadlessAudio> audio;
