@@ -258,6 +258,9 @@ void ZBDLoginController::SendUserData(const WaitingRedirect& redirect) {
                 return;
             }
             LoggedIn = true;
+            // The gamer tag is public at ZBD; the e-mail stays out of logs.
+            Engine::Log::Info("[ZBDLoginController] logged in to ZBD as " +
+                              record->data.gamertag);
             if (Engine::Text* email = emailGuard.Resolve(emailText)) {
                 email->text = record->data.email;
             }
