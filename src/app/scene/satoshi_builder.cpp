@@ -92,16 +92,17 @@ void BuildNoticePanel(GameObject* canvas, SceneContext& context) {
 }  // namespace
 
 void BuildSatoshiBalance(GameObject* mainScreen, SceneContext& context) {
-    constexpr Engine::Vector2 kSize{360, 150};
+    // The third place of the home screen's rewards row.
+    constexpr Engine::Vector2 kSize{300, 110};
     auto pill = Ui::MakeButton(mainScreen, "redeemButton", kSize, "ui/pill", Theme::kPanelRaised);
-    Ui::Place(pill.object, {0.5f, 0}, {330, 400}, kSize);
+    Ui::Place(pill.object, {0.5f, 0}, {330, 225}, kSize);
     Ui::Tag(pill.object, "main/redeemButton");
-    Ui::MakeIcon(pill.object, "satIcon", "ui/circle", Theme::kAccentWarm, {56, 56}, {-130, 0});
+    Ui::MakeIcon(pill.object, "satIcon", "ui/circle", Theme::kAccentWarm, {44, 44}, {-110, 0});
     GameObject* value = Ui::Node(pill.object, "MenuSatValueTxt");
-    Ui::Fill(value, 100, 0, 20, 0);
+    Ui::Fill(value, 76, 0, 16, 0);
     Ui::Tag(value, "main/MenuSatValueTxt");
     context.satoshi.menuSatValueTxt =
-        Ui::AddLabel(value, "0 sats", 44, Theme::kText, TextAlignment::MiddleLeft, true);
+        Ui::AddLabel(value, "0 sats", 40, Theme::kText, TextAlignment::MiddleLeft, true);
     pill.button->AddClickListener([] {
         if (fetchBalance* menu = fetchBalance::instance) {
             menu->RedeemPanel();
