@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -73,6 +74,29 @@ TEST_F(BackendCommandLine, SizingOutsideItsRangeIsAUsageError) {
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find("wants a whole number"), std::string::npos) << run.output;
     }
+}
+
+TEST_F(BackendCommandLine, ZbdSettingsAreCheckedBeforeServing) {
+    // The real service's secrets come only from the environment.
+    unsetenv("ORBELLE_ZBD_CLIENT_SECRET");
+    unsetenv("ORBELLE_ZBD_API_KEY");
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--zbd-sandbox --zbd-base-url https://api.zebedee.io/", "exclude each other"},
+        {"--zbd-base-url https://api.zebedee.io/", "needs ORBELLE_ZBD_CLIENT_SECRET"},
+        {"--zbd-base-url ftp://api.zebedee.io/", "wants an http:// or https:// URL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Finished run = RunBackend(std::string("serve --listen 127.0.0.1:0 ") + c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    Finished help = RunBackend("--help");
+    EXPECT_NE(help.output.find("--zbd-sandbox"), std::string::npos);
 }
 
 TEST_F(BackendCommandLine, AdminCommandsNeverMakeAMissingDatabase) {

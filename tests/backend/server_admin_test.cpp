@@ -74,5 +74,38 @@ TEST(AdminCommands, EachCommandWorksOnTheStore) {
     EXPECT_EQ(run({"payouts", "list", "FFFFFFFFFFFFFFFF"}), "");
 }
 
+TEST(AdminCommands, PayoutsListShowsWithdrawalsAndWhatTheSandboxReceived) {
+    TempFolder folder;
+    Backend::SqliteStore store((folder.Path() / "admin.sqlite").string());
+    store.FindOrCreateAccount("device-1", "00000000000000AA", kStartUnix);
+    auto run = [&](const Words& words) {
+        std::ostringstream out;
+        Backend::RunAdminCommand(Backend::ParseAdminCommand(words), store, kStartUnix, out);
+        return out.str();
+    };
+    store.LinkZbd("00000000000000AA", {"zbd-user-1", "alice", "sealed", kStartUnix});
+    ASSERT_TRUE(store.Grant("00000000000000AA", "PT", 9));
+    ASSERT_EQ(store
+                  .BookWithdrawal({"00000000000000AA", "zbd-user-1", "ref-1", 9, 1000, "2025-01-15",
+                                   kStartUnix, 100, 100})
+                  .outcome,
+              Backend::WithdrawalBooking::Outcome::Booked);
+    store.RecordSandboxPayment({"pay-1", "ref-1", "alice", "zbd-user-1", 9000, kStartUnix});
+    EXPECT_NE(run({"accounts", "show", "00000000000000AA"}).find("zbd: alice (zbd-user-1)"),
+              std::string::npos);
+    std::string all = run({"payouts", "list"});
+    EXPECT_NE(all.find("w1\t00000000000000AA\twithdraw\t9000 msat\tzbd-user-1\t2025-01-15\t"
+                       "2025-01-15T12:00:00.000Z\tpending\tref-1\n"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("zbd-sandbox\tpay-1\treceived\t9000 msat\talice (zbd-user-1)"),
+              std::string::npos)
+        << all;
+    // One account's list has its withdrawals, not the sandbox's records.
+    std::string mine = run({"payouts", "list", "00000000000000AA"});
+    EXPECT_NE(mine.find("\tpending\tref-1"), std::string::npos);
+    EXPECT_EQ(mine.find("zbd-sandbox"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace BackendTest
