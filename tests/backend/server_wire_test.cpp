@@ -458,9 +458,13 @@ TEST_F(WireTest, ReadOnlyCallsAnswerWhatTheStoreHolds) {
 
 TEST_F(WireTest, TheLogHasOneLinePerRequestWithoutSecrets) {
     StartServer();
+    // Each request's line is awaited before the next request: lines are written after the
+    // answer, so two requests in quick succession may log in either order.
     Login player = LogIn("device-1");
+    LogLines(1);
     ASSERT_TRUE(server->GetStore().Grant(player.playFabId, "LC", 600));
     Script(player, "GetCashOut", {{"coinemail", "someone@example.org"}, {"userDimonds", 600}});
+    LogLines(2);
     CallRaw("NoSuchCall", "{}", player.ticket);
     std::vector<std::string> lines = LogLines(3);
     ASSERT_EQ(lines.size(), 3u);
