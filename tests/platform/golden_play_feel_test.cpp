@@ -4,6 +4,7 @@
 // as golden_image_test.cpp (ORBELLE_UPDATE_GOLDEN=1 rewrites the PNGs; look at them first).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -45,11 +46,12 @@ class GoldenPlayFeelTest : public ::testing::Test {
 
     // Renders `scene` to `name` in the temporary folder (and, for a golden, over it when
     // updating); returns the rendered pixels.
-    Engine::Pixels Render(Engine::Scene& scene, const std::string& name, bool golden = true) {
+    Engine::Pixels Render(Engine::Scene& scene, const std::string& name, bool golden = true,
+                          Engine::Vector2 screen = kScreen) {
         std::filesystem::path actual = folder.Path() / name;
         std::string error;
         EXPECT_TRUE(
-            Engine::SaveScreenshot(scene, kScreen, actual.string(), &error, Theme::kBackground))
+            Engine::SaveScreenshot(scene, screen, actual.string(), &error, Theme::kBackground))
             << error;
         const char* update = std::getenv("ORBELLE_UPDATE_GOLDEN");
         if (golden && update && std::string(update) == "1") {
@@ -227,6 +229,47 @@ TEST_F(GoldenPlayFeelTest, HintRingOnAnEdgeCellIsNotCoveredByTheFrame) {
         ringChanged += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
     }
     EXPECT_GE(ringChanged, 2);
+}
+
+// At 1080 px a line along a row of 196 px cells keeps both edges on the same pixel rows from
+// the turn at one end to the turn at the other: no step where it crosses into the next cell.
+TEST_F(GoldenPlayFeelTest, StrokeEdgesStayOnOneRowAcrossCells) {
+    Testing::BoardHarnessOptions options;
+    options.containerSize = {980, 980};
+    options.lineColors = {Theme::kLineColors[0], Theme::kLineColors[1]};
+    options.cellTemplate = Testing::ThemedCellTemplate(100);
+    Testing::BoardHarness h(options);
+    std::vector<std::string> rows(5, ".....");
+    h.Load(Testing::MakeLevelText("row", rows,
+                                  {"1_0 0_0 0_1 0_2 0_3 0_4 1_4",
+                                   "2_0 3_0 4_0 4_1 4_2 4_3 4_4 3_4 2_4 2_3 2_2 2_1 3_1 3_2 3_3"}));
+    h.Path("1_0 0_0 0_1 0_2 0_3 0_4 1_4");
+    HideCounters(h);
+    Engine::Pixels pixels = Render(h.World().scene(), "row.png", false, {1080, 1920});
+    // Board cells span x 50..1030; row 0 spans y 470..666 (the board is centred on 1920 px).
+    auto isLine = [&](int x, int y) {
+        Rgba c = At(pixels, x, y);
+        return c.b > 200 && c.r < 140;
+    };
+    std::vector<int> tops;
+    std::vector<int> bottoms;
+    for (int x = 200; x <= 880; x += 8) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = 470; y < 666; ++y) {
+            if (isLine(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        tops.push_back(top);
+        bottoms.push_back(bottom);
+    }
+    ASSERT_GT(tops.front(), 0) << "no stroke found along row 0";
+    EXPECT_EQ(*std::min_element(tops.begin(), tops.end()),
+              *std::max_element(tops.begin(), tops.end()));
+    EXPECT_EQ(*std::min_element(bottoms.begin(), bottoms.end()),
+              *std::max_element(bottoms.begin(), bottoms.end()));
 }
 
 }  // namespace

@@ -23,10 +23,13 @@ TEST(SpritePainterTest, EveryCellPieceAndIconIsKnownAndPaintsSomething) {
         ids.push_back(std::string("cell/") + field.name);
     }
     for (const char* name :
-         {"panel", "pill",       "circle",      "ring",   "star",  "lock",      "check",
-          "play",  "arrow_left", "arrow_right", "back",   "undo",  "reset",     "hint",
-          "gear",  "music",      "sound",       "cursor", "white", "gradient_v"}) {
+         {"panel", "pill",       "circle",      "ring",   "star",  "lock",       "check",
+          "play",  "arrow_left", "arrow_right", "back",   "undo",  "reset",      "hint",
+          "gear",  "music",      "sound",       "cursor", "white", "gradient_v", "shapes"}) {
         ids.push_back(std::string("ui/") + name);
+    }
+    for (int glyph = 0; glyph < Tavik::Lintra::GridCell::kGlyphCount; ++glyph) {
+        ids.push_back("cell/glyph" + std::to_string(glyph));
     }
     for (const std::string& id : ids) {
         SCOPED_TRACE(id);

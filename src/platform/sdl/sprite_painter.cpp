@@ -101,6 +101,13 @@ SpritePlan NineSlicePlan(SpritePlan plan, std::string_view name, float radiusPix
     return plan;
 }
 
+int ExactSpriteSize(float pixels) {
+    if (!(pixels >= 1)) {
+        return 1;
+    }
+    return std::min(static_cast<int>(std::ceil(pixels - 1e-3f)), kMaxTexture);
+}
+
 }  // namespace
 
 int QuantiseSpriteSize(float pixels) {
@@ -171,8 +178,16 @@ SpritePlan PlanSprite(std::string_view id, Vector2 pixelSize, float pixelsPerCan
             plan.square = true;
             break;
     }
-    plan.textureWidth = QuantiseSpriteSize(plan.square ? shorter : pixelSize.x);
-    plan.textureHeight = QuantiseSpriteSize(plan.square ? shorter : pixelSize.y);
+    // Board cells are painted at their exact size: a stretched texture would move the strokes'
+    // edges by a pixel between pieces whose covered areas differ (a straight piece beside a
+    // turn), showing a step where the line crosses from one cell to the next. Cells keep their
+    // size while a level is played, so nothing is repainted frame after frame.
+    auto size = [&resolved](float pixels) {
+        return resolved.kind == SpriteKind::Cell ? ExactSpriteSize(pixels)
+                                                 : QuantiseSpriteSize(pixels);
+    };
+    plan.textureWidth = size(plan.square ? shorter : pixelSize.x);
+    plan.textureHeight = size(plan.square ? shorter : pixelSize.y);
     // Planned for every drawn image every frame: plain concatenation, no formatting streams.
     plan.cacheKey = plan.id + '/' + std::to_string(plan.textureWidth) + 'x' +
                     std::to_string(plan.textureHeight);

@@ -70,7 +70,8 @@ struct SpritePlan {
 
 // Plans `id` over a rect of `pixelSize` on-screen pixels. `pixelsPerCanvasUnit` converts sizes
 // given in canvas units (a panel's corner radius). With `preserveAspect`, sprites of a square
-// nature (cell pieces) keep it. Sizes are quantised (see QuantiseSpriteSize) so a rect that
+// nature (cell pieces) keep it. Board cell pieces are painted at their exact whole-pixel size;
+// other sizes are quantised (see QuantiseSpriteSize) so a rect that
 // changes size every frame reuses textures.
 SpritePlan PlanSprite(std::string_view id, Vector2 pixelSize, float pixelsPerCanvasUnit,
                       bool preserveAspect = false);
