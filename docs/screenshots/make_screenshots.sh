@@ -68,6 +68,18 @@ wait 2"
     [login_failed]="net off
 restart
 wait 1"
+    [settings]="tap main/settingsButton
+wait 1"
+    # The right half of the "Show symbols on dots" switch turns it on.
+    [board_symbols]="tap main/settingsButton
+wait 1
+down 880 1350
+up 880 1350
+tap settings/closeButton
+wait 1
+$to_board
+$mid_game
+wait 0.5"
 )
 
 for name in "${!scripts[@]}"; do
