@@ -16,6 +16,7 @@ constexpr float kClauseDecay = 0.999f;
 constexpr int64_t kRestartUnit = 32;
 constexpr int64_t kStopPollConflicts = 256;
 constexpr int64_t kStopPollDecisions = 4096;
+constexpr size_t kFirstTernaryRoom = 8;
 
 // The Luby sequence 1 1 2 1 1 2 4 ...: restart lengths that mix short and long runs.
 int64_t Luby(int64_t index) {
@@ -103,13 +104,24 @@ bool SatSolver::AddClause(std::span<const Lit> input) {
     uint32_t c = StoreClause(lits, false, 0);
     clauses.push_back(c);
     if (lits.size() == 3) {
-        watches[lits[0]].ternary.push_back({lits[1], lits[2], c});
-        watches[lits[1]].ternary.push_back({lits[0], lits[2], c});
-        watches[lits[2]].ternary.push_back({lits[0], lits[1], c});
+        AddTernaryWatch(lits[0], {lits[1], lits[2], c});
+        AddTernaryWatch(lits[1], {lits[0], lits[2], c});
+        AddTernaryWatch(lits[2], {lits[0], lits[1], c});
         return true;
     }
     AttachClause(c);
     return true;
+}
+
+// A literal of the level encoding sits in up to eight original three-literal clauses (its colour
+// bit's, on each side of up to four edges); making room for them at once spares the encoding of a
+// big board most of its allocations.
+void SatSolver::AddTernaryWatch(Lit l, const TernaryWatcher& watcher) {
+    std::vector<TernaryWatcher>& list = watches[l].ternary;
+    if (list.empty()) {
+        list.reserve(kFirstTernaryRoom);
+    }
+    list.push_back(watcher);
 }
 
 uint32_t SatSolver::StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd) {

@@ -121,6 +121,7 @@ class SatSolver {
 
     uint32_t StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd);
     void AttachClause(uint32_t c);
+    void AddTernaryWatch(Lit l, const TernaryWatcher& watcher);
     uint32_t PropagateTernaries(Lit falseLit);
     void Enqueue(Lit l, uint32_t reason);
     uint32_t Propagate();
