@@ -401,6 +401,7 @@ bool LineSearch::Search() {
     }
     std::stable_sort(choices.begin(), choices.begin() + count,
                      [](const Choice& a, const Choice& b) { return a.score < b.score; });
+    bool changedHere = regionsChanged;
     for (int32_t k = 0; k < count; ++k) {
         size_t mark = trail.size();
         Apply(bestLine, bestSide, choices[k].to);
@@ -408,6 +409,7 @@ bool LineSearch::Search() {
             return true;
         }
         Undo(mark);
+        regionsChanged = changedHere;  // back to this step's board, and what was known of it
         if (stopped) {
             return false;
         }
