@@ -49,8 +49,8 @@ SatSolver::Var SatSolver::NewVar() {
     seen.push_back(0);
     model.push_back(false);
     lbdStamps.push_back(0);
-    watches.emplace_back();
-    watches.emplace_back();
+    watches.emplace_back(&watchPool);
+    watches.emplace_back(&watchPool);
     HeapInsert(v);
     return v;
 }
@@ -117,7 +117,7 @@ bool SatSolver::AddClause(std::span<const Lit> input) {
 // bit's, on each side of up to four edges); making room for them at once spares the encoding of a
 // big board most of its allocations.
 void SatSolver::AddTernaryWatch(Lit l, const TernaryWatcher& watcher) {
-    std::vector<TernaryWatcher>& list = watches[l].ternary;
+    auto& list = watches[l].ternary;
     if (list.empty()) {
         list.reserve(kFirstTernaryRoom);
     }
@@ -216,7 +216,7 @@ uint32_t SatSolver::Propagate() {
         if (conflict != kNoReason) {
             break;
         }
-        std::vector<Watcher>& list = watches[falseLit].clauses;
+        auto& list = watches[falseLit].clauses;
         size_t i = 0;
         size_t j = 0;
         while (i < list.size()) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <span>
 #include <vector>
 
@@ -147,12 +148,17 @@ class SatSolver {
     std::vector<uint32_t> learnts;
     uint32_t deletedWords = 0;
     // What the literal's falsity wakes; the three lists sit together, as each propagation reads
-    // all three.
+    // all three. They take their memory from one pool that is given back only with the solver:
+    // a big board has hundreds of thousands of short lists, and allocating and freeing each on
+    // its own cost a fifth of a small board's solve.
     struct LitWatches {
-        std::vector<BinaryWatcher> binary;
-        std::vector<TernaryWatcher> ternary;
-        std::vector<Watcher> clauses;
+        explicit LitWatches(std::pmr::memory_resource* pool)
+            : binary(pool), ternary(pool), clauses(pool) {}
+        std::pmr::vector<BinaryWatcher> binary;
+        std::pmr::vector<TernaryWatcher> ternary;
+        std::pmr::vector<Watcher> clauses;
     };
+    std::pmr::monotonic_buffer_resource watchPool;
     std::vector<LitWatches> watches;
 
     std::vector<int8_t> assigns;    // per var: 1 true, -1 false, 0 unassigned
