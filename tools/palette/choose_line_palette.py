@@ -7,7 +7,7 @@ protanopia, deuteranopia and tritanopia (Machado, Oliveira & Fernandes 2009, ful
 Greedy farthest-point selection gives a first palette; a refinement then swaps one colour at a
 time (never the first) for the candidate that raises the sorted list of pairwise distances most,
 until no swap helps. The result is ordered farthest-first from the first colour. Deterministic:
-prints the same palette and figures every run (about a minute).
+prints the same palette and figures every run (about 20 seconds).
 """
 
 import itertools
