@@ -23,7 +23,8 @@ const std::string& kDemo = Testing::DemoLevelText();
 const std::string kRows =
     MakeLevelText("rows_3x5", {".....", ".....", "....."},
                   {"0_0 0_1 0_2 0_3 0_4", "1_0 1_1 1_2 1_3 1_4", "2_0 2_1 2_2 2_3 2_4"});
-// Line 0 runs down the middle column; line 1 joins the ends of row 1.
+// Line 0 runs down the middle column; line 1 joins the ends of row 1. The solution covers 9 of
+// the 25 cells, so a board drawn over more of them shows a fill above 100%.
 const std::string kCross = MakeLevelText("cross_5x5", {".....", ".....", ".....", ".....", "....."},
                                          {"0_2 1_2 2_2 3_2 4_2", "1_0 1_1 1_3 1_4"});
 
@@ -69,6 +70,8 @@ struct GestureCase {
     std::string fillText;
     std::vector<int32_t> completed;
     int tilePlaced;
+    // The fill shown before the release; cells the gesture cuts count for the line drawn only.
+    std::string fillBeforeRelease{};
 };
 
 class GameGridGestures : public testing::TestWithParam<GestureCase> {};
@@ -84,6 +87,9 @@ TEST_P(GameGridGestures, LeaveTheExpectedLines) {
         h.Drag(cells[i].row, cells[i].col);
     }
     EXPECT_EQ(h.Lines(), c.linesBeforeRelease);
+    if (!c.fillBeforeRelease.empty()) {
+        EXPECT_EQ(h.FillText(), c.fillBeforeRelease);
+    }
     h.Release(cells.back().row, cells.back().col);
     EXPECT_EQ(h.Lines(), c.linesAfter);
     EXPECT_EQ(h.Board(), c.boardAfter);
@@ -243,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "1/2",
                     "100%",
                     {},
-                    3},
+                    3,
+                    "100%"},
         GestureCase{"CutThroughTheMiddleOfACompleteLineTakesTheTargetSide",
                     &kCross,
                     kCrossLine0Complete,
@@ -255,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "1/2",
                     "120%",
                     {},
-                    5},
+                    5,
+                    "120%"},
         GestureCase{"BackingOffRestoresTheCut",
                     &kCross,
                     kCrossLine0Complete,
@@ -267,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "1/2",
                     "80%",
                     {},
-                    3},
+                    3,
+                    "80%"},
         GestureCase{"CutOfAnIncompleteLineRunsToItsHead",
                     &kCross,
                     {"0_2 1_2 2_2 4_2", "1_0 1_4"},
@@ -279,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "1/2",
                     "60%",
                     {},
-                    3},
+                    3,
+                    "60%"},
         GestureCase{"CutAlongSeveralCellsKeepsTheLongerEnd",
                     &kCross,
                     kCrossLine0Complete,
@@ -291,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "0/2",
                     "100%",
                     {},
-                    4}),
+                    4,
+                    "100%"}),
     [](const testing::TestParamInfo<GestureCase>& param) { return std::string(param.param.name); });
 
 // A cut at an end point leaves the line as it was; only retracing onto the start (keeping the
@@ -511,9 +522,9 @@ TEST(GameGridInput, FillFollowsEveryDrag) {
 }
 
 // Three columns, one line each, covering the whole board.
-const std::string kColumns = MakeLevelText(
-    "columns_5x3", {"...", "...", "...", "...", "..."},
-    {"0_0 1_0 2_0 3_0 4_0", "0_1 1_1 2_1 3_1 4_1", "0_2 1_2 2_2 3_2 4_2"});
+const std::string kColumns =
+    MakeLevelText("columns_5x3", {"...", "...", "...", "...", "..."},
+                  {"0_0 1_0 2_0 3_0 4_0", "0_1 1_1 2_1 3_1 4_1", "0_2 1_2 2_2 3_2 4_2"});
 
 // The middle line snakes through both joined neighbours: each cell the gesture crosses counts for
 // it alone, so the counter stays at or below 100% at every step (counting a crossed cell for both
@@ -524,7 +535,7 @@ TEST(GameGridInput, FillCountsEachCellOnceWhileAGestureCutsTwoLines) {
     h.Press(0, 1);
     EXPECT_EQ(h.FillText(), "67%");
     const std::vector<std::pair<std::string, std::string>> steps{
-        {"1_1", "78%"}, {"1_0", "78%"}, {"2_0", "78%"}, {"2_1", "89%"},
+        {"1_1", "78%"}, {"1_0", "78%"}, {"2_0", "78%"},  {"2_1", "89%"},
         {"2_2", "78%"}, {"3_2", "89%"}, {"3_1", "100%"}, {"4_1", "100%"}};
     for (const auto& [cell, fill] : steps) {
         CellPos p = ParsePath(cell).front();
