@@ -54,8 +54,8 @@ void TestAdNetwork::Awake() {
 }
 
 double TestAdNetwork::Now() const {
-    const Engine::Scene* scene = GetScene();
-    return scene ? const_cast<Engine::Scene*>(scene)->Clock().UnscaledTime() : 0;
+    Engine::Scene* scene = GetScene();
+    return scene ? scene->Clock().UnscaledTime() : 0;
 }
 
 void TestAdNetwork::SetFill(bool on) {
@@ -278,8 +278,8 @@ void TestAdNetwork::FinishLoads(double now) {
 }
 
 void TestAdNetwork::Update() {
-    const Engine::Scene* scene = GetScene();
-    double delta = scene ? const_cast<Engine::Scene*>(scene)->Clock().UnscaledDeltaTime() : 0;
+    Engine::Scene* scene = GetScene();
+    double delta = scene ? scene->Clock().UnscaledDeltaTime() : 0;
     // What arose since the last frame goes out first, in order; then this frame's news.
     std::vector<Pending> due;
     due.swap(pending);
