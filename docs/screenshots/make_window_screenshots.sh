@@ -53,3 +53,17 @@ press 540 1460
 sleep 1
 shot ad_closed
 stop_game
+
+# The paying wheel: a spin shows a rewarded ad, then the wheel turns and stops with the piece it
+# pays under the pointer, and the prize popup names the amount.
+start_game wheel
+press 760 393
+sleep 1
+press 540 1365
+sleep 5.5
+press 540 1460
+sleep 1.2
+shot wheel_spinning
+sleep 3.6
+shot wheel_stopped
+stop_game

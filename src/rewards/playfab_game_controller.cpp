@@ -174,30 +174,35 @@ void PlayfabGameController::OnWalletLogin(int points) {
     if (Engine::GameObject* overlay = overlayGuard.Resolve(loding_canva)) {
         overlay->SetActive(false);
     }
-    std::vector<int> waiting = std::move(waitingPoints);
+    std::vector<std::pair<int, std::string>> waiting = std::move(waitingPoints);
     waitingPoints.clear();
-    for (int amount : waiting) {
-        SendPoint(amount);
+    for (const auto& [amount, source] : waiting) {
+        SendPoint(amount, source);
     }
 }
 
-void PlayfabGameController::AddPoint(int amount) {
+void PlayfabGameController::AddPoint(int amount, const std::string& source) {
     Engine::Log::Info("ADD");
     if (!SessionReady()) {
-        waitingPoints.push_back(amount);
+        waitingPoints.emplace_back(amount, source);
         return;
     }
-    SendPoint(amount);
+    SendPoint(amount, source);
 }
 
-void PlayfabGameController::SendPoint(int amount) {
+void PlayfabGameController::SendPoint(int amount, const std::string& source) {
     Engine::BackendClient* backend = GetServices().backend;
     if (!backend) {
         return;
     }
     Engine::ExecuteCloudScriptRequest request;
     request.functionName = "addPoint";
-    request.functionParameterJson = nlohmann::json{{"amount", amount}}.dump();
+    nlohmann::json parameters{{"amount", amount}};
+    // A level's point goes without a source, as the backend takes it by default.
+    if (source != "level") {
+        parameters["source"] = source;
+    }
+    request.functionParameterJson = parameters.dump();
     backend->ExecuteCloudScript(
         request, this,
         [this, amount](const Engine::ExecuteCloudScriptResult&) {

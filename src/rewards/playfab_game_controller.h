@@ -23,6 +23,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
@@ -73,7 +74,9 @@ class PlayfabGameController : public Engine::Component {
     Engine::Text* cooldownText = nullptr;
 
     // Credits `amount` points through "addPoint"; on success the balance rises and is re-read.
-    void AddPoint(int amount);
+    void AddPoint(int amount) { AddPoint(amount, "level"); }
+    // The same, budgeted by the backend under `source` ("level" or "wheel").
+    void AddPoint(int amount, const std::string& source);
     // Re-reads the balance through "getPoints" and hides the loading overlay.
     void GetPoint();
     // Withdraws `amount` to the ZBD account (or starts the ZBD login when there is none yet).
@@ -111,7 +114,7 @@ class PlayfabGameController : public Engine::Component {
 
   private:
     void Unregister();
-    void SendPoint(int amount);
+    void SendPoint(int amount, const std::string& source);
     void OnWithdrawAnswer(const std::optional<std::string>& resultJson);
     void ShowRedeemed(float sliderValue);
     TimeInstant Now() const;
@@ -128,5 +131,5 @@ class PlayfabGameController : public Engine::Component {
     Tavik::GuardedSetting<Engine::Text> cooldownGuard;
     bool registered = false;
     bool withdrawInFlight = false;
-    std::vector<int> waitingPoints;
+    std::vector<std::pair<int, std::string>> waitingPoints;
 };

@@ -21,6 +21,7 @@
 #include "rewards/policypopup.h"
 #include "rewards/reward_ad_wheel.h"
 #include "rewards/reward_table.h"
+#include "rewards/spin_wheel.h"
 #include "rewards/spin_wheel_control.h"
 #include "timers/time_cash_out_mnager.h"
 
@@ -99,7 +100,19 @@ void BuildSpinWheelScreen(GameObject* screens, SceneContext& context,
                           const std::vector<WheelPiece>& pieces) {
     GameObject* screen = MakeScreen(screens, "spin_wheel", context);
     MakeScreenTitle(screen, "spin_wheel", "Spin the wheel");
-    MakeWheel(screen, "spin_wheel", pieces);
+    SpinWheelControl* wheel = MakeWheel(screen, "spin_wheel", pieces);
+    auto spin = Ui::MakeButton(screen, "_UISpineButton", {640, 150}, "ui/pill", Theme::kAccent,
+                               "SPIN", 64, Theme::kBackground, "ui/play", 64);
+    Ui::Place(spin.object, {0.5f, 1}, {0, -1290}, {640, 150});
+    Ui::Tag(spin.object, "spin_wheel/_UISpineButton");
+    MakeTextLine(screen, "hintText", "spin_wheel/hintText", "Watch a short video for a spin", 1450,
+                 60, 38, Theme::kTextMuted);
+    MakeTextLine(screen, "statusText", "spin_wheel/statusText", "", 1520, 60, 40,
+                 Theme::kAccentWarm);
+    auto* spinner = screen->AddComponent<SpinWheel>();
+    spinner->_UISpineButton = spin.button;
+    spinner->wheel = wheel;
+    spinner->statusText = screen->FindChild("statusText")->GetComponent<Engine::Text>();
     auto practice = Ui::MakeButton(screen, "practiceButton", {400, 110}, "ui/pill",
                                    Theme::kPanelRaised, "Practice", 44, Theme::kText);
     Ui::Place(practice.object, {0.5f, 1}, {-220, -1620}, {400, 110});
@@ -146,6 +159,16 @@ void BuildDemoWheelScreen(GameObject* screens, SceneContext& context,
             live->ApplovinRewarded();
         }
     });
+}
+
+// The paying wheel's component on the spin-wheel screen.
+SpinWheel* FindSpinWheel(SceneContext& context) {
+    for (Tavik::Screen* screen : context.screens) {
+        if (screen->id == "spin_wheel") {
+            return screen->GetGameObject()->GetComponent<SpinWheel>();
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -198,6 +221,11 @@ void BuildWheelPopups(GameObject* popups, SceneContext& context) {
                       context);
     // Low on the screen and over a light scrim, so the wheel above still shows the piece it paid.
     GameObject* gift = popups->FindChild("GetWheelGift");
+    // The paying wheel writes its line into the popup's body.
+    if (SpinWheel* spinner = FindSpinWheel(context)) {
+        spinner->_UIText =
+            gift->FindChild("panel")->FindChild("bodyText")->GetComponent<Engine::Text>();
+    }
     gift->FindChild("panel")->Transform().anchoredPosition = {0, -560};
     gift->FindChild("scrim")->GetComponent<Engine::Image>()->color.a = 0.3f;
 

@@ -13,7 +13,7 @@ namespace Orbelle {
 void BuildWheelButtons(Engine::GameObject* mainScreen, SceneContext& context);
 // The two wheel screens; reads content/rewards.json into the context's prizes.
 void BuildWheelScreens(Engine::GameObject* screens, SceneContext& context);
-// "GetWheelGift" and "policy".
+// "GetWheelGift" and "policy"; after BuildWheelScreens, so the paying wheel writes into the first.
 void BuildWheelPopups(Engine::GameObject* popups, SceneContext& context);
 // The daily reward on the home screen's daily-reward cooldown row; call after BuildTimers and
 // BuildWheelScreens.
