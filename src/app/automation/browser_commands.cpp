@@ -12,11 +12,19 @@
 namespace Orbelle::Automation {
 
 std::string BrowserCommands::LastAuthorizeUrl() {
+    std::string base = d.app->Online().Endpoints().backendUrl;
     for (auto it = d.device->openedUrls.rbegin(); it != d.device->openedUrls.rend(); ++it) {
         if (it->find("/oauth2/authorize?") != std::string::npos) {
             d.lastAuthorizeUrl = *it;
+            d.lastAuthorizeBase = base;
             break;
         }
+    }
+    // The sandbox stands for a ZBD that outlives the app: after a restart or kill the embedded
+    // backend (and its sandbox) listens on a new port, where the page is asked.
+    const std::string& was = d.lastAuthorizeBase;
+    if (!was.empty() && !base.empty() && d.lastAuthorizeUrl.rfind(was + "/", 0) == 0) {
+        return base + d.lastAuthorizeUrl.substr(was.size());
     }
     return d.lastAuthorizeUrl;
 }

@@ -20,7 +20,8 @@ class BrowserCommands {
     void Print(const std::vector<std::string>& words);
 
   private:
-    // The last authorize page the device opened in this run, also one already printed.
+    // The last authorize page the device opened in this run, also one already printed, at the
+    // current backend's address when it was opened under an earlier start's.
     std::string LastAuthorizeUrl();
 
     ScriptDriver& d;

@@ -188,13 +188,33 @@ std::string OnlineCommands::ServerAccountJson() {
     shown["id"] = account->playFabId;
     shown["LC"] = balances["LC"];
     shown["PT"] = balances["PT"];
-    shown["zbd"] = nullptr;
+    std::optional<Backend::ZbdLink> link = store.ZbdLinkOf(account->playFabId);
+    shown["zbd"] = link ? nlohmann::ordered_json(link->gamertag) : nlohmann::ordered_json();
     shown["payouts"] = nlohmann::ordered_json::array();
     for (const Backend::Payout& payout : store.Payouts(account->playFabId)) {
         shown["payouts"].push_back({{"kind", payout.kind},
                                     {"amount", payout.amount},
                                     {"unit", payout.unit},
                                     {"to", payout.to}});
+    }
+    // Withdrawals, with the state of their payment; "to" is the ZBD user's gamer tag when it is
+    // the linked one (user ids are random per run).
+    for (const Backend::Withdrawal& withdrawal : store.Withdrawals(account->playFabId, false)) {
+        bool linked = link && link->zbdUserId == withdrawal.zbdUserId;
+        shown["payouts"].push_back({{"kind", "withdrawal"},
+                                    {"amount", withdrawal.amountMsat},
+                                    {"unit", "msat"},
+                                    {"to", linked ? link->gamertag : withdrawal.zbdUserId},
+                                    {"status", withdrawal.status}});
+    }
+    // What the ZBD sandbox received for the linked user: the money that really moved.
+    if (link) {
+        shown["zbdReceived"] = nlohmann::ordered_json::array();
+        for (const Backend::SandboxPayment& payment : store.SandboxPayments()) {
+            if (payment.zbdUserId == link->zbdUserId) {
+                shown["zbdReceived"].push_back(payment.amountMsat);
+            }
+        }
     }
     return shown.dump();
 }

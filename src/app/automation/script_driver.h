@@ -70,6 +70,8 @@ class ScriptDriver {
     std::unique_ptr<Engine::RecordingDevice> device;
     // The last ZBD authorize page the device opened (`browser` acts on it).
     std::string lastAuthorizeUrl;
+    // The backend's base URL when that page was opened.
+    std::string lastAuthorizeBase;
     // Where the audio finds its clips (the content folder with its overlay); outlives the audio.
     std::unique_ptr<Engine::Content> soundContent;
     std::unique_ptr<Engine::HeadlessAudio> audio;
