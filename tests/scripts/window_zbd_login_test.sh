@@ -2,7 +2,7 @@
 # The ZBD login in the window under Xvfb: the withdraw panel's button opens the authorize page
 # through xdg-open (a stand-in on PATH records the URL), the sandbox's redirect goes back through
 # `orbelle --deep-link URL` to the game running on the same data folder, and the game logs in.
-# Usage: window_zbd_login_test.sh ORBELLE
+# Usage: window_zbd_login_test.sh ORBELLE  (ORBELLE_TEST_SHOT=FILE keeps a screenshot)
 set -euo pipefail
 orbelle="$1"
 work=$(mktemp -d)
@@ -29,6 +29,8 @@ STUB
 chmod +x "$work/bin/xdg-open"
 
 export SDL_AUDIODRIVER=dummy
+# The real window on the virtual display, whatever driver the caller asked for.
+unset SDL_VIDEODRIVER
 # The game and the commands below share one virtual display.
 cat > "$work/session.sh" <<SESSION
 #!/usr/bin/env bash
@@ -38,7 +40,7 @@ echo \$! > "$work/game.pid"
 window=\$(xdotool search --sync --onlyvisible --name Orbelle | head -1)
 # The window is 540x960 for a 1080x1920 canvas: canvas points halve.
 sleep 2
-xdotool mousemove --window "\$window" --sync 435 722 click 1
+xdotool mousemove --window "\$window" --sync 435 820 click 1
 sleep 0.5
 xdotool mousemove --window "\$window" --sync 270 517 click 1
 for _ in \$(seq 1 100); do
@@ -63,12 +65,16 @@ game_pid=$(cat "$work/game.pid" 2>/dev/null || true)
 [ "$(cat "$work/result" 2>/dev/null)" = "done" ] || fail "$(cat "$work/result" 2>/dev/null || echo 'the session did not finish')"
 page=$(head -1 "$work/opened")
 case "$page" in
-    http://127.0.0.1:*/zbd/v0/oauth2/authorize\?redirect_uri=orbelle%3A%2F%2Fzbd\&scope=user\&client_id=orbelle\&*) ;;
+    http://127.0.0.1:*/zbd/v0/oauth2/authorize\?redirect_uri=orbelle%3A%2F%2Fzbd\&scope=user\&client_id=orbelle-game\&*) ;;
     *) fail "unexpected authorize URL: $page" ;;
 esac
 [ "$(cat "$work/sent")" = "0" ] || fail "--deep-link did not hand the link to the running game"
 grep -q "logged in to ZBD as orbelle-player" "$work/game.log" || fail "the game did not log in"
 if grep -q "state=" "$work/game.log"; then
     fail "the log shows a state"
+fi
+# ORBELLE_TEST_SHOT=FILE keeps the screen as it was after the login, to look at.
+if [ -n "${ORBELLE_TEST_SHOT:-}" ] && [ -f "$work/shot.png" ]; then
+    cp "$work/shot.png" "$ORBELLE_TEST_SHOT"
 fi
 echo "window ZBD login: ok"
