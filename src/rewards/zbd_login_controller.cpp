@@ -173,6 +173,10 @@ std::string ZBDLoginController::AuthorizeUrl(const std::string& challenge,
 
 void ZBDLoginController::StartLogin() {
     Engine::Services& services = GetServices();
+    if (baseUrl.empty()) {
+        Engine::Log::Error("[ZBDLoginController] no ZBD base URL is set; no login");
+        return;
+    }
     std::optional<PKCE> pkce = GeneratePKCE();
     std::optional<std::vector<uint8_t>> stateBytes =
         pkce && services.crypto ? services.crypto->SecureRandomBytes(kGuidBytes) : std::nullopt;

@@ -41,6 +41,16 @@ TEST(ZBDLoginControllerTest, TheAuthorizePathIsASetting) {
               0u);
 }
 
+TEST(ZBDLoginControllerTest, NoLoginStartsWithoutABaseUrl) {
+    Engine::CapturingLog log;
+    ZbdWorld w;
+    w.zbd->baseUrl.clear();
+    w.StartLogin();
+    EXPECT_TRUE(w.world.device.openedUrls.empty());
+    EXPECT_FALSE(w.world.prefs->HasKey("state"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "no ZBD base URL is set"));
+}
+
 TEST(ZBDLoginControllerTest, NoLoginStartsWithoutASecureSource) {
     Engine::CapturingLog log;
     ZbdWorld w;
