@@ -124,9 +124,12 @@ void PlayfabAuth::OnLogin(const Engine::LoginResult& result) {
     RefreshBalanceText();
     if (PlayfabGameController* satoshi = PlayfabGameController::Instance) {
         auto pt = result.userVirtualCurrency.find("PT");
-        if (pt == result.userVirtualCurrency.end() || pt->second < INT_MIN || pt->second > INT_MAX) {
-            Engine::Log::Error("[PlayfabAuth] the login answer has no usable \"PT\" balance; it "
-                               "stays " + std::to_string(satoshi->Totalsats));
+        if (pt == result.userVirtualCurrency.end() || pt->second < INT_MIN ||
+            pt->second > INT_MAX) {
+            Engine::Log::Error(
+                "[PlayfabAuth] the login answer has no usable \"PT\" balance; it "
+                "stays " +
+                std::to_string(satoshi->Totalsats));
             satoshi->OnWalletLogin(satoshi->Totalsats);
         } else {
             satoshi->OnWalletLogin(static_cast<int>(pt->second));

@@ -109,7 +109,8 @@ void PlayfabGameController::Update() {
     }
     TimeCashOutManager* cooldown = TimeCashOutManager::instance;
     if (Engine::Button* button = buttonGuard.Resolve(withdrawButton)) {
-        bool cooldownReady = !cooldown || !cooldown->timerButton || cooldown->timerButton->interactable;
+        bool cooldownReady =
+            !cooldown || !cooldown->timerButton || cooldown->timerButton->interactable;
         button->interactable = cooldownReady && !withdrawInFlight;
     }
     if (Engine::Text* caption = cooldownGuard.Resolve(cooldownText)) {
@@ -145,7 +146,8 @@ void PlayfabGameController::ShowRedeemed(float sliderValue) {
         slider->SetValue(sliderValue);
     }
     if (Engine::Text* fill = fillTextGuard.Resolve(FillText)) {
-        fill->text = std::to_string(totalSatoshiRedeemed) + "/" + std::to_string(kDailyRedeemTarget);
+        fill->text =
+            std::to_string(totalSatoshiRedeemed) + "/" + std::to_string(kDailyRedeemTarget);
     }
 }
 
@@ -342,7 +344,8 @@ void PlayfabGameController::Login() {
             }
         },
         [](const Engine::PlayFabError& error) {
-            Engine::Log::Error("Failed to log in to PlayFab. Error: " + error.GenerateErrorReport());
+            Engine::Log::Error("Failed to log in to PlayFab. Error: " +
+                               error.GenerateErrorReport());
         });
 }
 
@@ -355,8 +358,8 @@ void PlayfabGameController::PaymentSuccessful() {
     Engine::Slider* slider = sliderGuard.Resolve(FillSlider);
     float value = slider ? slider->Value() : 0;
     if (FullFillBarPayment) {
-        prefs->SetInt(kTotalSatoshiKey,
-                      SaturatingAdd(prefs->GetInt(kTotalSatoshiKey, 0), -static_cast<long long>(satoshiToDetuct)));
+        prefs->SetInt(kTotalSatoshiKey, SaturatingAdd(prefs->GetInt(kTotalSatoshiKey, 0),
+                                                      -static_cast<long long>(satoshiToDetuct)));
         value += static_cast<float>(satoshiToDetuct) / kDailyRedeemTarget;
         totalSatoshiRedeemed = SaturatingAdd(totalSatoshiRedeemed, satoshiToDetuct);
     } else {
@@ -372,9 +375,10 @@ void PlayfabGameController::PaymentSuccessful() {
 void PlayfabGameController::AddCoinsToGame(int coins) {
     Engine::PreferenceStore* prefs = GetServices().prefs;
     if (coins < 0 || PerUnit < 1) {
-        Engine::Log::Error("[PlayfabGameController] AddCoinsToGame wants a count of 0 or more and "
-                           "a PerUnit of at least 1; got " +
-                           std::to_string(coins) + " and " + std::to_string(PerUnit));
+        Engine::Log::Error(
+            "[PlayfabGameController] AddCoinsToGame wants a count of 0 or more and "
+            "a PerUnit of at least 1; got " +
+            std::to_string(coins) + " and " + std::to_string(PerUnit));
         return;
     }
     if (!prefs) {

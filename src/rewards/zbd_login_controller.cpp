@@ -35,8 +35,8 @@ void ZBDLoginController::Awake() {
     gamerTagGuard.Resolve(GamerTagText);
     device = GetServices().device;
     if (device) {
-        deepLinkListener =
-            device->AddDeepLinkListener([this](const std::string& url) { onDeepLinkActivated(url); });
+        deepLinkListener = device->AddDeepLinkListener(
+            [this](const std::string& url) { onDeepLinkActivated(url); });
     }
 }
 
@@ -167,8 +167,8 @@ std::string ZBDLoginController::GuidText(const std::vector<uint8_t>& bytes) {
 std::string ZBDLoginController::AuthorizeUrl(const std::string& challenge,
                                              const std::string& state) const {
     return baseUrl + authorizePath + "?redirect_uri=" + PercentEncode(redirectUrl) +
-           "&scope=user&client_id=" + clientId + "&response_type=code&code_challenge=" +
-           challenge + "&code_challenge_method=S256&state=" + state;
+           "&scope=user&client_id=" + clientId + "&response_type=code&code_challenge=" + challenge +
+           "&code_challenge_method=S256&state=" + state;
 }
 
 void ZBDLoginController::StartLogin() {
@@ -223,8 +223,9 @@ void ZBDLoginController::ContinueLogin(const std::string& url) {
     prefs->DeleteKey(kVerifierKey);
     prefs->Flush();
     if (!IsValidCodeVerifier(redirect.verifier)) {
-        Engine::Log::Error("[ZBDLoginController] the stored verifier is not a PKCE verifier; "
-                           "log in again");
+        Engine::Log::Error(
+            "[ZBDLoginController] the stored verifier is not a PKCE verifier; "
+            "log in again");
         return;
     }
     if (!WalletLoggedIn()) {
@@ -263,8 +264,7 @@ void ZBDLoginController::SendUserData(const WaitingRedirect& redirect) {
             }
             LoggedIn = true;
             // The gamer tag is public at ZBD; the e-mail stays out of logs.
-            Engine::Log::Info("[ZBDLoginController] logged in to ZBD as " +
-                              record->data.gamertag);
+            Engine::Log::Info("[ZBDLoginController] logged in to ZBD as " + record->data.gamertag);
             if (Engine::Text* email = emailGuard.Resolve(emailText)) {
                 email->text = record->data.email;
             }

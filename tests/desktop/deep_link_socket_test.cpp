@@ -25,8 +25,8 @@ using Engine::DeepLinkSocket;
 bool SendWhilePolling(DeepLinkSocket& socket, const std::filesystem::path& path,
                       const std::string& url, std::vector<std::string>& received,
                       std::string* error = nullptr) {
-    auto sent = std::async(std::launch::async,
-                           [&] { return DeepLinkSocket::Send(path, url, error); });
+    auto sent =
+        std::async(std::launch::async, [&] { return DeepLinkSocket::Send(path, url, error); });
     while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
         for (auto& got : socket.Receive()) {
             received.push_back(got);
@@ -75,8 +75,8 @@ TEST(DeepLinkSocketTest, ARunningGameReceivesTheLinkOnAPrivateSocket) {
     std::vector<std::string> received;
     EXPECT_TRUE(SendWhilePolling(*socket, path, "orbelle://zbd?code=1&state=s", received));
     EXPECT_TRUE(SendWhilePolling(*socket, path, "orbelle://zbd?code=2", received));
-    EXPECT_EQ(received, (std::vector<std::string>{"orbelle://zbd?code=1&state=s",
-                                                  "orbelle://zbd?code=2"}));
+    EXPECT_EQ(received,
+              (std::vector<std::string>{"orbelle://zbd?code=1&state=s", "orbelle://zbd?code=2"}));
     EXPECT_TRUE(socket->Receive().empty());
     socket.reset();
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -28,9 +28,9 @@ TEST(Pkce, Rfc7636AppendixBVector) {
     Zbd::PKCE pair = Zbd::PKCEFromBytes(crypto, octets);
     EXPECT_EQ(pair.verifier, "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
     EXPECT_EQ(pair.challenge, "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
-    const Engine::Sha256Digest expected = {19,  211, 30,  150, 26,  26,  216, 236, 47,  22, 177,
-                                           12,  76,  152, 46,  8,   118, 168, 120, 173, 109, 241,
-                                           68,  86,  110, 225, 137, 74,  203, 112, 249, 195};
+    const Engine::Sha256Digest expected = {19, 211, 30,  150, 26,  26,  216, 236, 47,  22,  177,
+                                           12, 76,  152, 46,  8,   118, 168, 120, 173, 109, 241,
+                                           68, 86,  110, 225, 137, 74,  203, 112, 249, 195};
     EXPECT_EQ(Zbd::Sha256(crypto, pair.verifier), expected);
 }
 
@@ -41,7 +41,8 @@ TEST(Pkce, ChallengesOfOtherVerifiersAtTheBounds) {
         std::string challenge;
     };
     const Case cases[] = {
-        {"wJKN8qz5t8SSI9lMFhBB6qwNkQBkuPZoCxzRhwLRUo1", "BSCQwo_m8Wf0fpjmwkIKmPAJ1A7tiuRSNDnXzODS7QI"},
+        {"wJKN8qz5t8SSI9lMFhBB6qwNkQBkuPZoCxzRhwLRUo1",
+         "BSCQwo_m8Wf0fpjmwkIKmPAJ1A7tiuRSNDnXzODS7QI"},
         {std::string(43, 'a'), "ZtNPunH49FD35FWYhT5Tv8I7vRKQJ8uxMaL0_9eHjNA"},
         {std::string(128, 'a'), "aDbPE7rEAOkQUHHNavRwhN-srU5eMCyUv-0k4BOvtz4"},
     };

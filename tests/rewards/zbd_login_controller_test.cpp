@@ -158,8 +158,8 @@ TEST(ZBDLoginControllerTest, AFailedCallLeavesTheLoginAsItWas) {
     ZbdWorld w;
     w.StartLogin();
     w.zbd->ContinueLogin(w.Redirect(kKnownState));
-    ASSERT_TRUE(w.backend.Fail("ExecuteCloudScript",
-                               {200, "JavascriptException", 1, "the code was used"}));
+    ASSERT_TRUE(
+        w.backend.Fail("ExecuteCloudScript", {200, "JavascriptException", 1, "the code was used"}));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Failed to execute cloud script. Error: "));
     EXPECT_FALSE(w.zbd->LoggedIn);
 }

@@ -48,16 +48,15 @@ Engine::Text* BandLabel(GameObject* card, const std::string& name, const std::st
 Engine::Button* BandButton(GameObject* card, const std::string& name, const std::string& id,
                            float fromTop, Engine::Vector2 size, const std::string& text,
                            Engine::Color background, Engine::Color textColor) {
-    auto button =
-        Ui::MakeButton(card, name, size, "ui/pill", background, text, 48, textColor);
+    auto button = Ui::MakeButton(card, name, size, "ui/pill", background, text, 48, textColor);
     Ui::Place(button.object, {0.5f, 1}, {0, -fromTop}, size);
     Ui::Tag(button.object, id);
     return button.button;
 }
 
 void BuildRedeemedBar(GameObject* card, SceneContext& context) {
-    BandLabel(card, "redeemedCaption", "withdraw/redeemedCaption", 990, 60,
-              "Redeemed today", 38, Theme::kTextMuted);
+    BandLabel(card, "redeemedCaption", "withdraw/redeemedCaption", 990, 60, "Redeemed today", 38,
+              Theme::kTextMuted);
     GameObject* track = Ui::Node(card, "FillSlider");
     Ui::Place(track, {0.5f, 1}, {0, -1060}, {700, 40});
     Ui::AddImage(track, "ui/pill", Theme::kPanelRaised);
@@ -69,8 +68,8 @@ void BuildRedeemedBar(GameObject* card, SceneContext& context) {
     slider->interactable = false;
     slider->fillRect = &fill->Transform();
     context.satoshi.fillSlider = slider;
-    context.satoshi.fillText = BandLabel(card, "FillText", "withdraw/FillText", 1110, 60, "0/200",
-                                         40, Theme::kText, true);
+    context.satoshi.fillText =
+        BandLabel(card, "FillText", "withdraw/FillText", 1110, 60, "0/200", 40, Theme::kText, true);
 }
 
 void BuildNoticePanel(GameObject* canvas, SceneContext& context) {
@@ -135,17 +134,16 @@ void BuildWithdrawPanel(GameObject* canvas, SceneContext& context) {
                                    "Not logged in", 48, Theme::kText, true);
     parts.emailText =
         BandLabel(card, "emailText", "withdraw/emailText", 470, 60, "", 38, Theme::kTextMuted);
-    Engine::Button* login = BandButton(card, "loginButton", "withdraw/loginButton", 560,
-                                       {560, 110}, "Log in with ZBD", Theme::kPanelRaised,
-                                       Theme::kText);
+    Engine::Button* login = BandButton(card, "loginButton", "withdraw/loginButton", 560, {560, 110},
+                                       "Log in with ZBD", Theme::kPanelRaised, Theme::kText);
     login->AddClickListener([] {
         if (ZBDLoginController* zbd = ZBDLoginController::instance) {
             zbd->LoginViaBrowser();
         }
     });
-    parts.withdrawButton = BandButton(card, "withdrawButton", "withdraw/withdrawButton", 710,
-                                      {560, 130}, "Withdraw all", Theme::kAccent,
-                                      Theme::kBackground);
+    parts.withdrawButton =
+        BandButton(card, "withdrawButton", "withdraw/withdrawButton", 710, {560, 130},
+                   "Withdraw all", Theme::kAccent, Theme::kBackground);
     parts.withdrawButton->AddClickListener([] {
         if (PlayfabGameController* satoshi = PlayfabGameController::Instance) {
             satoshi->WithdrawAll();

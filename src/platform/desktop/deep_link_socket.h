@@ -22,8 +22,7 @@ class DeepLinkSocket {
     static bool IsAcceptableUrl(const std::string& url);
     // Hands `url` to the game listening at `path`. False (with the reason in `error`) when no game
     // listens there or the URL cannot travel; the caller then starts the game itself.
-    static bool Send(const std::filesystem::path& path, const std::string& url,
-                     std::string* error);
+    static bool Send(const std::filesystem::path& path, const std::string& url, std::string* error);
 
     // Listens at `path`; null (with the reason in `error`) when another game already listens
     // there or the socket cannot be made. A stale socket file (no one listening) is replaced.
