@@ -63,6 +63,17 @@ TEST(PlayfabGameControllerTest, PointsBeforeTheWalletsLoginWaitForIt) {
     EXPECT_EQ(w.satoshi->Totalsats, 5);
 }
 
+TEST(PlayfabGameControllerTest, AWheelPointNamesItsSourceAlsoAfterWaitingForTheLogin) {
+    ZbdWorld w(false);
+    w.satoshi->AddPoint(5, "wheel");
+    w.satoshi->AddPoint(1);
+    w.LogInWallet(0);
+    ASSERT_EQ(w.ScriptNames(), (std::vector<std::string>{"addPoint", "addPoint"}));
+    EXPECT_EQ(nlohmann::json::parse(w.backend.scripts[0].functionParameterJson),
+              nlohmann::json({{"amount", 5}, {"source", "wheel"}}));
+    EXPECT_EQ(w.LastArgs(), nlohmann::json({{"amount", 1}})) << "a level's point as before";
+}
+
 TEST(PlayfabGameControllerTest, GetPointsAnswersThatAreNoCountKeepTheBalance) {
     for (const char* data : {"", "12x", "-", "99999999999", " 3"}) {
         SCOPED_TRACE(data);
