@@ -373,16 +373,23 @@ bool LineSearch::Search() {
             continue;
         }
         for (int32_t side = 0; side < 2; ++side) {
-            int32_t ways = 0;
-            int32_t room = 0;
+            std::array<int32_t, 4> ways{};
+            int32_t count = 0;
             for (int32_t step : steps) {
                 int32_t to = tips[line][side] + step;
                 if (Legal(static_cast<int32_t>(line), side, to)) {
-                    ++ways;
-                    room += FreeNeighbours(to);
+                    ways[count++] = to;
                 }
             }
-            int32_t score = ways * 64 + (static_cast<int32_t>(line) == lastLine ? 0 : 32) + room;
+            // More ways always loses (the rest of the score stays below 64): skip counting room.
+            if (count * 64 > bestScore) {
+                continue;
+            }
+            int32_t room = 0;
+            for (int32_t k = 0; k < count; ++k) {
+                room += FreeNeighbours(ways[k]);
+            }
+            int32_t score = count * 64 + (static_cast<int32_t>(line) == lastLine ? 0 : 32) + room;
             if (score < bestScore) {
                 bestScore = score;
                 bestLine = static_cast<int32_t>(line);
