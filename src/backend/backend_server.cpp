@@ -92,6 +92,7 @@ struct BackendServer::Impl {
     // defaults (seeding what is missing). Throws StoreError.
     Limits LoadLimits();
     void LogRequest(const httplib::Request& req, const httplib::Response& res);
+    void SettleEveryInterval();
     void Log(const std::string& line);
 
     std::unique_ptr<Store> store;
@@ -107,6 +108,11 @@ struct BackendServer::Impl {
     std::unique_ptr<ZbdSandbox> sandbox;
     std::unique_ptr<ZbdScripts> zbdScripts;
     std::unique_ptr<ClientApi> api;
+    // Settles pending withdrawals every `zbd.settleInterval` until Stop.
+    std::thread settler;
+    std::mutex settlerMutex;
+    std::condition_variable settlerWake;
+    bool settlerStop = false;
     httplib::Server http;
     std::thread listener;
     std::atomic<bool> listenerDone{false};
@@ -317,6 +323,23 @@ Limits BackendServer::Impl::LoadLimits() {
     return stored;
 }
 
+void BackendServer::Impl::SettleEveryInterval() {
+    std::unique_lock<std::mutex> lock(settlerMutex);
+    while (!settlerWake.wait_for(lock, zbd.settleInterval, [this] { return settlerStop; })) {
+        lock.unlock();
+        try {
+            int64_t now =
+                std::chrono::floor<std::chrono::seconds>(clock()).time_since_epoch().count();
+            if (int settled = zbdScripts->SettlePending(std::nullopt, now); settled > 0) {
+                Log("zbd: settled " + std::to_string(settled) + " pending withdrawal(s)");
+            }
+        } catch (const std::exception& e) {
+            Log(std::string("zbd: settling pending withdrawals failed: ") + e.what());
+        }
+        lock.lock();
+    }
+}
+
 void BackendServer::Impl::LogRequest(const httplib::Request& req, const httplib::Response& res) {
     std::string millis = "0.0";
     if (trace.started) {
@@ -457,6 +480,9 @@ bool BackendServer::Start(std::string* error) {
         return fail("the listener on " + s.options.listenAddress + ":" + std::to_string(s.port) +
                     " stopped as soon as it started");
     }
+    if (s.zbd.settleInterval.count() > 0 && !s.zbdBaseUrl.empty()) {
+        s.settler = std::thread([&s] { s.SettleEveryInterval(); });
+    }
     std::lock_guard<std::mutex> lock(s.stateMutex);
     s.started = true;
     return true;
@@ -469,6 +495,14 @@ void BackendServer::Wait() {
 
 void BackendServer::Stop() {
     Impl& s = *impl;
+    if (s.settler.joinable()) {
+        {
+            std::lock_guard<std::mutex> settlerLock(s.settlerMutex);
+            s.settlerStop = true;
+        }
+        s.settlerWake.notify_all();
+        s.settler.join();
+    }
     std::lock_guard<std::mutex> lock(s.stateMutex);
     if (s.started && !s.stopped) {
         s.http.stop();

@@ -35,6 +35,9 @@ struct ZbdOptions {
     // A payment of unknown outcome that ZBD still reports as unknown to it this long after it was
     // booked never arrived, and is refunded.
     int64_t unknownPaymentGraceSeconds = 600;
+    // How often the server asks ZBD about every pending withdrawal on its own (besides each
+    // account's next "withdraw" or "getPoints"); 0: never.
+    std::chrono::seconds settleInterval{300};
 };
 
 }  // namespace Backend

@@ -3,7 +3,9 @@
 // whatever happens to the payment.
 #include <httplib.h>
 
+#include <algorithm>
 #include <regex>
+#include <thread>
 
 #include "backend/backend_crypto.h"
 #include "backend/zbd_sandbox.h"
@@ -50,6 +52,8 @@ class ZbdTest : public ServerFixture {
         options.zbd.tokenKeyHex = kTokenKey;
         options.zbd.timeout = std::chrono::milliseconds(400);
         options.zbd.unknownPaymentGraceSeconds = 600;
+        // Settled only when a test asks, unless it says otherwise.
+        options.zbd.settleInterval = std::chrono::seconds(0);
         Backend::Limits limits;
         limits.dailyWithdrawPerAccount = 50;
         limits.dailyWithdrawPerZbdUser = 80;
@@ -310,8 +314,8 @@ TEST_F(ZbdTest, GetUserDataRefusesBadCodesAndVerifiersAndLinksNothing) {
         {"a code used before", AuthCodeArgs(used), "already been used"},
         {"the wrong verifier", AuthCodeArgs(ApprovedCode(), std::string(128, 'a')),
          "Error validating challenge"},
-        {"a code the sandbox never handed out", AuthCodeArgs("00000000-0000-4000-8000-000000000000"),
-         "ZBD refused the login"},
+        {"a code the sandbox never handed out",
+         AuthCodeArgs("00000000-0000-4000-8000-000000000000"), "ZBD refused the login"},
         {"not an object", json::array({1}), "argument record"},
     };
     for (const Case& c : cases) {
@@ -440,6 +444,29 @@ TEST_F(ZbdTest, AnUnknownOutcomeThatNeverArrivedIsRefundedAfterTheGraceTime) {
     EXPECT_TRUE(Paid().empty());
     EXPECT_EQ(server->SettlePendingWithdrawals(), 0);
     EXPECT_EQ(Balance(player.playFabId, "PT"), 10);
+}
+
+TEST_F(ZbdTest, TheServerSettlesPendingWithdrawalsOnItsOwn) {
+    server->Stop();
+    Backend::ServerOptions options = ZbdOptions();
+    options.zbd.settleInterval = std::chrono::seconds(1);
+    StartServer(options);
+    player = LogIn("device-player");
+    LinkZbd(player);
+    ASSERT_TRUE(server->GetStore().Grant(player.playFabId, "PT", 3));
+    Sandbox().QueuePaymentFault(PaymentFault::HangPaid);
+    EXPECT_EQ(Withdraw(player, 3)["success"], false);
+    // No call of the player's: the server's own pass finds the payment made.
+    for (int waited = 0; waited < 100 && Withdrawals(player)[0].status == "pending"; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(Withdrawals(player)[0].status, "paid");
+    EXPECT_EQ(Paid().size(), 1u);
+    EXPECT_EQ(Balance(player.playFabId, "PT"), 0);
+    std::vector<std::string> lines = LogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line == "zbd: settled 1 pending withdrawal(s)";
+    }));
 }
 
 TEST_F(ZbdTest, DailyCapsHoldPerAccountAndPerZbdUserAndRenewTheNextServerDay) {
