@@ -56,8 +56,12 @@ Backend::ServerOptions ServerFixture::Options() {
 }
 
 void ServerFixture::StartServer(Backend::ServerOptions options) {
-    auto store =
-        std::make_unique<Backend::SqliteStore>((folder.Path() / "backend.sqlite").string());
+    StartServer(std::move(options), std::make_unique<Backend::SqliteStore>(
+                                        (folder.Path() / "backend.sqlite").string()));
+}
+
+void ServerFixture::StartServer(Backend::ServerOptions options,
+                                std::unique_ptr<Backend::Store> store) {
     server = std::make_unique<Backend::BackendServer>(std::move(store), std::move(options));
     std::string error;
     ASSERT_TRUE(server->Start(&error)) << error;

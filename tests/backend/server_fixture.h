@@ -76,6 +76,8 @@ class ServerFixture : public ::testing::Test {
     // Options the test may change before StartServer.
     Backend::ServerOptions Options();
     void StartServer(Backend::ServerOptions options);
+    // On `store` instead of the fixture's SQLite file.
+    void StartServer(Backend::ServerOptions options, std::unique_ptr<Backend::Store> store);
     void StartServer() { StartServer(Options()); }
 
     // POST /Client/{call} with `body` (its text as given when `rawBody`).

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "backend/backend_crypto.h"
+#include "backend/throwaway_postgres.h"
 #include "backend/zbd_sandbox.h"
 #include "backend/zbd_scripts.h"
 #include "server_fixture.h"
@@ -502,6 +503,99 @@ TEST_F(ZbdTest, DailyCapsHoldPerAccountAndPerZbdUserAndRenewTheNextServerDay) {
     EXPECT_EQ(Withdraw(player, 50)["success"], true);
     EXPECT_EQ(Paid().size(), 4u);
 }
+
+enum class StoreKind { Sqlite, Postgres };
+
+// The withdrawal's whole life on each store: what the store must hold together (the debit, both
+// caps, a settlement once) is where the two differ.
+class ZbdStoresTest : public ZbdTest, public ::testing::WithParamInterface<StoreKind> {
+  protected:
+    static void TearDownTestSuite() { postgres.reset(); }
+    void SetUp() override {
+        if (GetParam() == StoreKind::Sqlite) {
+            ZbdTest::SetUp();
+            return;
+        }
+        if (!postgres && problem.empty()) {
+            auto binaries = ThrowawayPostgres::FindBinaries();
+            if (!binaries) {
+                missing = true;
+                problem = "PostgreSQL is not installed: run scripts/setup.sh";
+            } else {
+                try {
+                    postgres = std::make_unique<ThrowawayPostgres>(*binaries);
+                } catch (const std::exception& error) {
+                    problem = error.what();
+                }
+            }
+        }
+        if (!postgres) {
+            if (missing) {
+                GTEST_SKIP() << problem;
+            }
+            FAIL() << problem;
+        }
+        database = postgres->NewDatabase();
+        StartServer(ZbdOptions(), Backend::OpenStore(postgres->ConnectionString(database)));
+        player = LogIn("device-player");
+    }
+    void TearDown() override {
+        if (server) {
+            server->Stop();
+            server.reset();
+        }
+        if (!database.empty()) {
+            postgres->DropDatabase(database);
+        }
+    }
+
+    static inline std::unique_ptr<ThrowawayPostgres> postgres;
+    static inline std::string problem;
+    static inline bool missing = false;
+    std::string database;
+};
+
+TEST_P(ZbdStoresTest, AWithdrawalIsPaidOnceRefundedOnFailureAndKeepsBothCaps) {
+    Login second = LogIn("device-second");
+    LinkZbd(player, "shared");
+    LinkZbd(second, "shared");
+    Backend::Store& store = server->GetStore();
+    ASSERT_TRUE(store.Grant(player.playFabId, "PT", 60));
+    ASSERT_TRUE(store.Grant(second.playFabId, "PT", 60));
+
+    EXPECT_EQ(Withdraw(player, 61)["success"], false);
+    EXPECT_EQ(Withdraw(player, 20)["success"], true);
+    Sandbox().QueuePaymentFault(PaymentFault::Fail);
+    EXPECT_EQ(Withdraw(player, 10)["success"], false);
+    Sandbox().QueuePaymentFault(PaymentFault::HangPaid);
+    EXPECT_EQ(Withdraw(player, 30)["success"], false);
+    // Account cap 50: 20 paid and 30 pending leave nothing today.
+    EXPECT_NE(Withdraw(player, 1).value("data", "").find("withdrawal limit of 50"),
+              std::string::npos);
+    // ZBD user cap 80 over both accounts: 50 taken, 30 left.
+    EXPECT_NE(Withdraw(second, 31).value("data", "").find("to this ZBD account"),
+              std::string::npos);
+    EXPECT_EQ(Withdraw(second, 30)["success"], true);
+
+    EXPECT_EQ(Script(player, "getPoints", json())["FunctionResult"]["data"], "10");
+    std::vector<Backend::Withdrawal> mine = Withdrawals(player);
+    ASSERT_EQ(mine.size(), 3u);
+    EXPECT_EQ(mine[0].status, "paid");
+    EXPECT_EQ(mine[1].status, "refunded");
+    EXPECT_EQ(mine[2].status, "paid");
+    std::vector<int64_t> paid;
+    for (const Backend::SandboxPayment& payment : Paid()) {
+        paid.push_back(payment.amountMsat);
+    }
+    EXPECT_EQ(paid, (std::vector<int64_t>{20000, 30000, 30000}));
+    EXPECT_EQ(Balance(second.playFabId, "PT"), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ZbdStoresTest,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) {
+                             return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres";
+                         });
 
 }  // namespace
 }  // namespace BackendTest
