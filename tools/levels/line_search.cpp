@@ -1,8 +1,9 @@
 // The first-stage search: every line grows from both end points, one step at a time. After each
 // step the cells around it are checked: a tip with one way left takes it, a free cell that only
 // one tip can still enter (with one free neighbour beside) is entered, and a cell or tip without
-// enough ways is a dead end. Before each guess the free cells are split into regions: a region
-// that no line can pass through, or a line whose two tips share no region, is a dead end too.
+// enough ways is a dead end. Before a guess that follows a step able to cut the free cells apart
+// (or a line closing), they are split into regions: a region that no line can pass through, or a
+// line whose two tips share no region, is a dead end too.
 #include "line_search.h"
 
 #include <algorithm>
