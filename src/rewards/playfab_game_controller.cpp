@@ -66,7 +66,6 @@ void PlayfabGameController::Awake() {
     redeemGuard.Resolve(RedeemSatsTxt);
     panelGuard.Resolve(WithdrawPanel);
     buttonGuard.Resolve(withdrawButton);
-    cooldownGuard.Resolve(cooldownText);
     if (Engine::GameObject* overlay = overlayGuard.Resolve(loding_canva)) {
         overlay->SetActive(true);
     }
@@ -106,15 +105,6 @@ void PlayfabGameController::OnEnable() {
 void PlayfabGameController::Update() {
     if (Engine::Text* balance = redeemGuard.Resolve(RedeemSatsTxt)) {
         balance->text = BalanceText();
-    }
-    TimeCashOutManager* cooldown = TimeCashOutManager::instance;
-    if (Engine::Button* button = buttonGuard.Resolve(withdrawButton)) {
-        bool cooldownReady =
-            !cooldown || !cooldown->timerButton || cooldown->timerButton->interactable;
-        button->interactable = cooldownReady && !withdrawInFlight;
-    }
-    if (Engine::Text* caption = cooldownGuard.Resolve(cooldownText)) {
-        caption->text = cooldown && cooldown->timeLabel ? cooldown->timeLabel->text : "";
     }
 }
 
@@ -279,17 +269,25 @@ void PlayfabGameController::Withdraw(int amount) {
     Engine::ExecuteCloudScriptRequest request;
     request.functionName = "withdraw";
     request.functionParameterJson = nlohmann::json{{"amount", amount}}.dump();
-    withdrawInFlight = true;
+    SetWithdrawInFlight(true);
     backend->ExecuteCloudScript(
         request, this,
         [this](const Engine::ExecuteCloudScriptResult& result) {
-            withdrawInFlight = false;
+            SetWithdrawInFlight(false);
             OnWithdrawAnswer(result.functionResultJson);
         },
         [this](const Engine::PlayFabError& error) {
-            withdrawInFlight = false;
+            SetWithdrawInFlight(false);
             LogScriptFailure(error);
         });
+}
+
+void PlayfabGameController::SetWithdrawInFlight(bool inFlight) {
+    withdrawInFlight = inFlight;
+    // A withdrawal was only possible with the cooldown over, so the button goes back on.
+    if (Engine::Button* button = buttonGuard.Resolve(withdrawButton)) {
+        button->interactable = !inFlight;
+    }
 }
 
 void PlayfabGameController::OnWithdrawAnswer(const std::optional<std::string>& resultJson) {

@@ -4,16 +4,16 @@
 //
 // The scene provides: `dayDurationInSeconds`, `PerUnit`, `FullFillBarPayment`, `satoshiToDetuct`,
 // and the elements `FillSlider`, `FillText`, `ErrorMsg`, `NoticeMsg`, `RedeemSatsTxt`,
-// `WithdrawPanel`, `loding_canva`, `withdrawButton` and `cooldownText` (any may be null).
+// `WithdrawPanel`, `loding_canva` and `withdrawButton` (any may be null).
 //
 // Decisions:
 //  - The title id is given to the backend client when the app makes it (content/config.json,
 //    Online.titleId), so there is no SDK title id left to fill in here.
 //  - Points asked for before the wallet's login has succeeded wait and go out once it has (a
 //    call without a session would be refused); points waiting when the app ends are lost.
-//  - The withdraw button is off while a withdrawal is in flight and while the withdrawal
-//    cooldown's own button is off; a press in flight is ignored. `cooldownText` repeats the
-//    cooldown's status line on the withdraw panel.
+//  - `withdrawButton` is the withdrawal cooldown's own button (the cooldown keeps it off while
+//    it runs). It is also off while a withdrawal is in flight, and a press then is ignored; the
+//    answer turns it back on before a success restarts the cooldown.
 //  - A "getPoints" answer whose data is not a decimal integer (or not an int) is logged as an
 //    error and the balance stays as it was.
 //  - `AddCoinsToGame` credits what the new coins are worth: ("TotalCoins" after / `PerUnit`) −
@@ -71,7 +71,6 @@ class PlayfabGameController : public Engine::Component {
     Engine::GameObject* WithdrawPanel = nullptr;
     Engine::GameObject* loding_canva = nullptr;
     Engine::Button* withdrawButton = nullptr;
-    Engine::Text* cooldownText = nullptr;
 
     // Credits `amount` points through "addPoint"; on success the balance rises and is re-read.
     void AddPoint(int amount) { AddPoint(amount, "level"); }
@@ -116,6 +115,7 @@ class PlayfabGameController : public Engine::Component {
     void Unregister();
     void SendPoint(int amount, const std::string& source);
     void OnWithdrawAnswer(const std::optional<std::string>& resultJson);
+    void SetWithdrawInFlight(bool inFlight);
     void ShowRedeemed(float sliderValue);
     TimeInstant Now() const;
     static bool SessionReady();
@@ -128,7 +128,6 @@ class PlayfabGameController : public Engine::Component {
     Tavik::GuardedSetting<Engine::GameObject> panelGuard;
     Tavik::GuardedSetting<Engine::GameObject> overlayGuard;
     Tavik::GuardedSetting<Engine::Button> buttonGuard;
-    Tavik::GuardedSetting<Engine::Text> cooldownGuard;
     bool registered = false;
     bool withdrawInFlight = false;
     std::vector<std::pair<int, std::string>> waitingPoints;

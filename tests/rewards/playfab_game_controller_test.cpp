@@ -147,6 +147,7 @@ TEST(PlayfabGameControllerTest, AWithdrawalInFlightIgnoresFurtherPresses) {
     EXPECT_EQ(w.backend.OpenCount("ExecuteCloudScript"), 1u);
     ASSERT_TRUE(w.backend.Fail("ExecuteCloudScript", FakeBackend::NoConnection()));
     EXPECT_FALSE(w.satoshi->WithdrawalInFlight());
+    EXPECT_TRUE(w.withdrawButton->interactable);
     w.satoshi->WithdrawAll();
     EXPECT_EQ(w.backend.OpenCount("ExecuteCloudScript"), 1u);
 }

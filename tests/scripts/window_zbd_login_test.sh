@@ -42,7 +42,7 @@ window=\$(xdotool search --sync --onlyvisible --name Orbelle | head -1)
 sleep 2
 xdotool mousemove --window "\$window" --sync 435 820 click 1
 sleep 0.5
-xdotool mousemove --window "\$window" --sync 270 517 click 1
+xdotool mousemove --window "\$window" --sync 90 515 click 1
 for _ in \$(seq 1 100); do
     [ -s "$work/opened" ] && break
     sleep 0.05

@@ -2,6 +2,7 @@
 // account and the redeemed bar, the notice panel, the satoshi controller and the ZBD login, with
 // their settings from content/config.json.
 #include "app/scene/scene_parts.h"
+#include "app/scene/timers_builder.h"
 #include "app/scene/ui_factory.h"
 #include "app/theme.h"
 #include "engine/ui/slider.h"
@@ -16,7 +17,7 @@ using Engine::TextAlignment;
 
 namespace {
 
-constexpr Engine::Vector2 kPanelSize{920, 1400};
+constexpr Engine::Vector2 kPanelSize{1040, 1400};
 constexpr Engine::Vector2 kNoticeSize{820, 560};
 constexpr const char* kSection = "PlayfabGameController";
 constexpr const char* kZbdSection = "ZBDLoginController";
@@ -141,16 +142,18 @@ void BuildWithdrawPanel(GameObject* canvas, SceneContext& context) {
             zbd->LoginViaBrowser();
         }
     });
-    parts.withdrawButton =
-        BandButton(card, "withdrawButton", "withdraw/withdrawButton", 710, {560, 130},
-                   "Withdraw all", Theme::kAccent, Theme::kBackground);
-    parts.withdrawButton->AddClickListener([] {
-        if (PlayfabGameController* satoshi = PlayfabGameController::Instance) {
-            satoshi->WithdrawAll();
-        }
-    });
-    parts.cooldownText = BandLabel(card, "cooldownText", "withdraw/cooldownText", 870, 80, "", 36,
-                                   Theme::kTextMuted);
+    // The withdrawal cooldown's row: its button withdraws, and is off while the cooldown runs.
+    GameObject* cooldownRow = Ui::Node(card, "withdrawalRow");
+    Ui::Place(cooldownRow, {0.5f, 1}, {0, -730}, {1000, 80});
+    BuildWithdrawalTimerRow(cooldownRow, context);
+    parts.withdrawButton = context.timerUi.withdrawal.button;
+    if (parts.withdrawButton) {
+        parts.withdrawButton->AddClickListener([] {
+            if (PlayfabGameController* satoshi = PlayfabGameController::Instance) {
+                satoshi->WithdrawAll();
+            }
+        });
+    }
     BuildRedeemedBar(card, context);
     auto close = Ui::MakeButton(card, "closeButton", {360, 120}, "ui/pill", Theme::kPanelRaised,
                                 "Close", 48, Theme::kText);
@@ -181,7 +184,6 @@ std::unique_ptr<GameObject> BuildSatoshiController(SceneContext& context) {
     controller->WithdrawPanel = parts.withdrawPanel;
     controller->loding_canva = parts.lodingCanva;
     controller->withdrawButton = parts.withdrawButton;
-    controller->cooldownText = parts.cooldownText;
     return root;
 }
 
@@ -199,7 +201,8 @@ std::unique_ptr<GameObject> BuildZbdLogin(SceneContext& context) {
     }
     zbd->baseUrl = base;
     zbd->authorizePath = config.GetString(kZbdSection, "authorizePath", zbd->authorizePath);
-    zbd->clientId = config.GetString(kZbdSection, "clientId", "");
+    // The embedded and the sandbox server register this client by default.
+    zbd->clientId = config.GetString(kZbdSection, "clientId", "orbelle-game");
     zbd->redirectUrl = config.GetString(kZbdSection, "redirectUrl", "orbelle://zbd");
     zbd->emailText = context.satoshi.emailText;
     zbd->GamerTagText = context.satoshi.gamerTagText;

@@ -92,7 +92,6 @@ struct SceneContext {
         Engine::GameObject* withdrawPanel = nullptr;
         Engine::Text* redeemSatsTxt = nullptr;
         Engine::Button* withdrawButton = nullptr;
-        Engine::Text* cooldownText = nullptr;
         Engine::Slider* fillSlider = nullptr;
         Engine::Text* fillText = nullptr;
         Engine::GameObject* noticeMsg = nullptr;

@@ -1,10 +1,10 @@
 // The timers and their elements, with their settings from content/config.json.
 //
-// The withdrawal and daily-reward cooldowns sit in a strip at the bottom of the home screen. The
-// daily reward's button claims the reward (which restarts the cooldown); until the withdrawal
-// screen exists, pressing its button starts its cooldown. The cash-out cooldown and the day window sit on
-// the cash-out screen, whose button is the cooldown's. Automation ids name the component, not the
-// screen, so they stay when the elements move.
+// The daily-reward cooldown sits in a strip at the bottom of the home screen; its button claims
+// the reward (which restarts the cooldown). The cash-out cooldown and the day window sit on the
+// cash-out screen, the withdrawal cooldown on the withdraw panel; each of their buttons is the
+// action the cooldown guards. Automation ids name the component, not the screen, so they stay
+// when the elements move.
 #include "app/scene/timers_builder.h"
 
 #include "app/scene/ui_factory.h"
@@ -119,7 +119,12 @@ void BuildTimerPanels(GameObject* mainScreen, SceneContext& context) {
     Ui::Place(strip, {0.5f, 0}, {0, kStripBottom}, {1000, 2 * kRowHeight + kRowGap});
     TimerUi& ui = context.timerUi;
     ui.dailyReward = MakeTimerRow(strip, "dailyRewardTimer", "Daily reward", 1);
-    ui.withdrawal = MakeTimerRow(strip, "withdrawalTimer", "Withdraw", 0, 28);
+}
+
+void BuildWithdrawalTimerRow(GameObject* parent, SceneContext& context) {
+    GameObject* strip = Ui::Node(parent, "withdrawalTimers");
+    Ui::Fill(strip);
+    context.timerUi.withdrawal = MakeTimerRow(strip, "withdrawalTimer", "Withdraw", 0, 28);
 }
 
 void BuildCashOutTimerRows(GameObject* parent, SceneContext& context) {
@@ -173,7 +178,7 @@ std::vector<std::unique_ptr<GameObject>> BuildTimers(SceneContext& context) {
         "DailyRewardStart", "DailyRewardDate", false);
     context.withdrawalTimer = AddButtonCooldown<TimeCashOutManager>(
         timers.get(), "WithdrawalTimer", ui.withdrawal, config, "TimeCashOutManager",
-        "WithdrawalStart", "WithdrawalDate");
+        "WithdrawalStart", "WithdrawalDate", false);
 
     auto* day = timers->CreateChild("DayChecker")->AddComponent<DayChecker>();
     day->serverTimeEndpoint =

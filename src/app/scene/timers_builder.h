@@ -18,6 +18,10 @@ void BuildTimerPanels(Engine::GameObject* mainScreen, SceneContext& context);
 // day window's row, over the whole of `parent`, bottom up.
 void BuildCashOutTimerRows(Engine::GameObject* parent, SceneContext& context);
 
+// The withdrawal cooldown's row (its button is the withdraw button: the withdraw panel binds it),
+// over the whole of `parent`.
+void BuildWithdrawalTimerRow(Engine::GameObject* parent, SceneContext& context);
+
 // The timer components, as scene roots: the maker's clock and the allowance each on a root of
 // their own (they are kept across scene loads), the rest together. Call after BuildTimerPanels;
 // records the timers in `context`.
