@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/json_limits.h"
+
 namespace Backend {
 namespace {
 
@@ -95,6 +97,9 @@ std::vector<std::string> JsonHeaders(const std::string& apiKey) {
 }
 
 json ParseObject(const std::string& body) {
+    if (JsonNestingDepth(body, kMaxJsonDepth) > kMaxJsonDepth) {
+        return json::object();
+    }
     json parsed = json::parse(body, nullptr, false);
     return parsed.is_object() ? parsed : json::object();
 }

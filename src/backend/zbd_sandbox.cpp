@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/backend_crypto.h"
+#include "backend/json_limits.h"
 #include "backend/zbd_client.h"
 
 namespace Backend {
@@ -63,6 +64,14 @@ void SendPage(httplib::Response& res, int status, const std::string& title,
                         HtmlEscape(title) + "</title></head><body><h1>" + HtmlEscape(title) +
                         "</h1>" + body + "</body></html>",
                     "text/html; charset=utf-8");
+}
+
+// The body as JSON; discarded (null) when nested deeper than the Client routes allow.
+json ParseBody(const std::string& body) {
+    if (JsonNestingDepth(body, kMaxJsonDepth) > kMaxJsonDepth) {
+        return json();
+    }
+    return json::parse(body, nullptr, false);
 }
 
 bool IsBase64UrlChallenge(const std::string& text) {
@@ -219,7 +228,7 @@ void ZbdSandbox::Register(httplib::Server& server) {
 
     server.Post(
         R"(/zbd/v[01]/oauth2/token)", [this](const httplib::Request& req, httplib::Response& res) {
-            json body = json::parse(req.body, nullptr, false);
+            json body = ParseBody(req.body);
             auto text = [&](const char* key) {
                 return body.is_object() && body.contains(key) && body[key].is_string()
                            ? body[key].get<std::string>()
@@ -341,7 +350,7 @@ void ZbdSandbox::Register(httplib::Server& server) {
             SendFailure(res, 401, "Invalid API key.");
             return;
         }
-        json body = json::parse(req.body, nullptr, false);
+        json body = ParseBody(req.body);
         if (!body.is_object()) {
             SendFailure(res, 400, "The body must be a JSON object.");
             return;

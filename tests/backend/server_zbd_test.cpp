@@ -256,6 +256,16 @@ TEST_F(ZbdTest, TokenEndpointChecksTheClientTheRedirectAndPkceAndUsesEachCodeOnc
     Answer replay = Token(TokenBody(code));
     EXPECT_EQ(replay.httpStatus, 400);
     EXPECT_EQ(replay.body.contains("access_token"), false);
+
+    // Bodies that are not one flat-enough JSON object are refused as such.
+    httplib::Client client("127.0.0.1", server->Port());
+    for (const std::string& body : {std::string("not json"), std::string("[1]"),
+                                    std::string(40, '[') + std::string(40, ']')}) {
+        httplib::Result result = client.Post("/zbd/v0/oauth2/token", body, "application/json");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 400);
+        EXPECT_NE(result->body.find("must be a JSON object"), std::string::npos) << body;
+    }
 }
 
 TEST_F(ZbdTest, GetUserDataLinksTheCallerAndKeepsTheTokensSealed) {
