@@ -26,6 +26,8 @@ SaveMap& SaveMap::operator=(const SaveMap& other) {
     return *this;
 }
 
+SaveMap::SaveMap(SaveMap&& other) noexcept = default;
+SaveMap& SaveMap::operator=(SaveMap&& other) noexcept = default;
 SaveMap::~SaveMap() = default;
 
 void SaveMap::BuildIndex() {

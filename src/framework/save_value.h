@@ -28,8 +28,9 @@ class SaveMap {
     SaveMap(std::initializer_list<Member> initialMembers);
     SaveMap(const SaveMap& other);
     SaveMap& operator=(const SaveMap& other);
-    SaveMap(SaveMap&& other) noexcept = default;
-    SaveMap& operator=(SaveMap&& other) noexcept = default;
+    // Defined where Member is complete: some compilers instantiate the vector's move eagerly.
+    SaveMap(SaveMap&& other) noexcept;
+    SaveMap& operator=(SaveMap&& other) noexcept;
     ~SaveMap();
 
     // Appends a new key; an existing key keeps its place and takes the new value.
@@ -39,8 +40,8 @@ class SaveMap {
     SaveValue* Find(std::string_view key);
     bool Contains(std::string_view key) const { return Find(key) != nullptr; }
 
-    size_t Size() const { return members.size(); }
-    bool Empty() const { return members.empty(); }
+    size_t Size() const;
+    bool Empty() const;
     // Members in insertion order.
     const std::vector<Member>& Members() const { return members; }
 
@@ -111,5 +112,13 @@ struct SaveMap::Member {
 
     friend bool operator==(const Member& a, const Member& b) = default;
 };
+
+// After Member is complete: clang needs the element type to compile these.
+inline size_t SaveMap::Size() const {
+    return members.size();
+}
+inline bool SaveMap::Empty() const {
+    return members.empty();
+}
 
 }  // namespace Tavik

@@ -167,11 +167,11 @@ class ScriptDriver::Commands {
     }
 
     void Push(const Engine::InputEvent& event) {
-        auto* events = Scene().FindObjectOfType<Engine::EventSystem>();
-        if (!events) {
+        auto* eventSystem = Scene().FindObjectOfType<Engine::EventSystem>();
+        if (!eventSystem) {
             throw ScriptError{"the scene has no event system"};
         }
-        events->Queue().Push(event);
+        eventSystem->Queue().Push(event);
     }
 
     void Pointer(const std::string& kind, Engine::Vector2 at, int id) {
@@ -320,7 +320,7 @@ class ScriptDriver::Commands {
 
     void Print(const Words& w) {
         const std::string& what = w[1];
-        std::ostream& out = d.out;
+        std::ostream& shown = d.out;
         bool bare = what == "screen" || what == "popups" || what == "board" || what == "lines" ||
                     what == "events" || what == "sounds" || what == "save" || what == "state";
         if (bare) {
@@ -335,42 +335,42 @@ class ScriptDriver::Commands {
         } else if (AdCommands::Prints(what)) {
             AdCommands(d).Print(w);
         } else if (what == "screen") {
-            out << "screen " << CurrentScreenId() << '\n';
+            shown << "screen " << CurrentScreenId() << '\n';
         } else if (what == "popups") {
-            out << "popups " << PopupsText() << '\n';
+            shown << "popups " << PopupsText() << '\n';
         } else if (what == "text") {
             NeedWords(w, 3, 3, "print text ID");
             std::string label = Label(w[2]);
-            out << "text " << w[2] << ' ' << label << '\n';
+            shown << "text " << w[2] << ' ' << label << '\n';
         } else if (what == "visible") {
             NeedWords(w, 3, 3, "print visible ID");
             bool visible = IsVisible(Element(w[2]));
-            out << "visible " << w[2] << ' ' << (visible ? 1 : 0) << '\n';
+            shown << "visible " << w[2] << ' ' << (visible ? 1 : 0) << '\n';
         } else if (what == "interactable") {
             NeedWords(w, 3, 3, "print interactable ID");
             bool interactable = IsInteractable(Scene(), Element(w[2]));
-            out << "interactable " << w[2] << ' ' << (interactable ? 1 : 0) << '\n';
+            shown << "interactable " << w[2] << ' ' << (interactable ? 1 : 0) << '\n';
         } else if (what == "board") {
             auto rows = Tavik::Lintra::BoardRowsText(BoardWithLevel());
-            out << "board\n";
+            shown << "board\n";
             for (const std::string& row : rows) {
-                out << row << '\n';
+                shown << row << '\n';
             }
         } else if (what == "cell") {
             NeedWords(w, 4, 4, "print cell R C");
             std::string names = Join(CellImageNames(w[2], w[3]), 0);
-            out << "cell " << w[2] << ' ' << w[3] << (names.empty() ? "" : " ") << names << '\n';
+            shown << "cell " << w[2] << ' ' << w[3] << (names.empty() ? "" : " ") << names << '\n';
         } else if (what == "lines") {
             for (const std::string& row : Tavik::Lintra::PlacedLinesText(BoardWithLevel())) {
-                out << row << '\n';
+                shown << row << '\n';
             }
         } else if (what == "events") {
             for (const std::string& row : d.events.TakeAll()) {
-                out << row << '\n';
+                shown << row << '\n';
             }
         } else if (what == "sounds") {
             for (const std::string& id : d.audio->TakeStartedClipIds()) {
-                out << "sound " << id << '\n';
+                shown << "sound " << id << '\n';
             }
         } else if (what == "log") {
             NeedWords(w, 2, 3, "print log [LEVEL]");
@@ -378,13 +378,13 @@ class ScriptDriver::Commands {
         } else if (what == "pref") {
             NeedWords(w, 3, 3, "print pref KEY");
             std::string value = PrefText(w[2]);
-            out << "pref " << w[2] << ' ' << value << '\n';
+            shown << "pref " << w[2] << ' ' << value << '\n';
         } else if (what == "save") {
             std::string save = SaveText();
-            out << "save " << save << '\n';
+            shown << "save " << save << '\n';
         } else if (what == "state") {
             std::string state = StateJson();
-            out << "state " << state << '\n';
+            shown << "state " << state << '\n';
         } else {
             throw ScriptError{"unknown observation '" + what + "'"};
         }
