@@ -2,6 +2,7 @@
 #include "app/app_options.h"
 
 #include "app/online/online_services.h"
+#include "engine/device_clock.h"
 #include "platform/desktop/deep_link_socket.h"
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,8 @@
 
 namespace Orbelle {
 namespace {
+
+constexpr double kLongestFrameSeconds = 60;
 
 bool ParseScreen(const std::string& text, AppOptions& options) {
     static const std::regex pattern(R"(^(\d{2,5})x(\d{2,5})$)");
@@ -60,8 +63,8 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         cli.add_option("--screenshot", screenshot, "After the run, render the last frame to a PNG");
     auto* screenOpt =
         cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1080x1920)");
-    cli.add_option("--frame-dt", frameDt, "Headless frame length in seconds (default 1/60)")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--frame-dt", frameDt,
+                   "Headless frame length in seconds, above 0 and at most 60 (default 1/60)");
     auto* nowOpt =
         cli.add_option("--now", now, "Start the device and world clocks at this ISO 8601 instant");
     auto* framesOpt = cli.add_option("--frames", frames, "Headless: run N frames, then quit")
@@ -115,6 +118,12 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         options.seed = seed;
     }
     if (nowOpt->count() > 0) {
+        if (!Engine::ParseIso8601(now)) {
+            std::cerr << "orbelle: --now wants an ISO 8601 instant in the years "
+                      << Engine::kEarliestYear << " to " << Engine::kLatestYear
+                      << ", such as 2026-12-23T10:00:00Z, got " << now << "\n";
+            return {std::nullopt, 2};
+        }
         options.now = now;
     }
     if (framesOpt->count() > 0) {
@@ -128,6 +137,12 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
             return {std::nullopt, 2};
         }
         options.deepLink = deepLink;
+    }
+    // Longer frames would turn game time into tick counts past their range.
+    if (!(frameDt > 0 && frameDt <= kLongestFrameSeconds)) {
+        std::cerr << "orbelle: --frame-dt wants seconds above 0 and at most "
+                  << kLongestFrameSeconds << ", got " << frameDt << "\n";
+        return {std::nullopt, 2};
     }
     options.frameDt = frameDt;
     options.backend = backend;

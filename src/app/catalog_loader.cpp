@@ -7,12 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
+#include "puzzle/level_data.h"
 
 namespace Orbelle {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 using Tavik::Lintra::BundleInfo;
 using Tavik::Lintra::PackInfo;
 using Tavik::Lintra::PackUnlockType;
@@ -109,7 +111,10 @@ class CatalogReader {
         }
         for (const Json& entry : node["levelFiles"]) {
             if (!entry.is_string()) {
-                Error(where, "a level file entry is not a string: " + entry.dump());
+                // Named by kind: dumping a deeply nested entry would recurse past the stack.
+                Error(where, std::string("a level file entry is not a string but ") +
+                                 (entry.is_array() || entry.is_object() ? "an " : "a ") +
+                                 entry.type_name());
                 continue;
             }
             std::string path = entry.get<std::string>();
@@ -124,6 +129,10 @@ class CatalogReader {
                 Error(where, "level file " + path + " has no id line; it is skipped");
                 continue;
             }
+            if (std::string problem = Tavik::Lintra::LevelData::IdProblem(id); !problem.empty()) {
+                Error(where, "level file " + path + ": " + problem + "; it is skipped");
+                continue;
+            }
             if (!levelIds.insert(id).second) {
                 Error(where,
                       "level file " + path + " repeats the level id \"" + id + "\"; it is skipped");
@@ -133,11 +142,16 @@ class CatalogReader {
         }
     }
 
-    // Only the id line is read here, so listing stays cheap.
+    // Only the id line is read here, so listing stays cheap; a line past the longest id (with
+    // room for spaces around it) is not read to its end.
     static std::string FirstLine(const std::filesystem::path& path) {
-        std::ifstream in(path);
-        std::string line;
-        std::getline(in, line);
+        std::ifstream in(path, std::ios::binary);
+        std::string line(Tavik::Lintra::kMaxLevelIdBytes * 4, '\0');
+        in.read(line.data(), static_cast<std::streamsize>(line.size()));
+        line.resize(static_cast<size_t>(in.gcount()));
+        if (size_t lineFeed = line.find('\n'); lineFeed != std::string::npos) {
+            line.resize(lineFeed);
+        }
         size_t begin = line.find_first_not_of(" \t\r\v\f");
         size_t end = line.find_last_not_of(" \t\r\v\f");
         return begin == std::string::npos ? std::string() : line.substr(begin, end - begin + 1);
@@ -197,13 +211,15 @@ CatalogResult LoadCatalog(const Engine::Content& content, const std::string& fil
         return {std::nullopt, "cannot read the catalogue " + fileName + ": " + error};
     }
     std::string where = content.Resolve(fileName) ? content.Resolve(fileName)->string() : fileName;
-    Json root;
-    try {
-        root = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        return {std::nullopt, "the catalogue " + where + " is not valid JSON (at byte " +
-                                  std::to_string(e.byte) + ")"};
+    std::string parseError;
+    std::optional<Json> read = Engine::ParseJsonText(*text, &parseError);
+    if (!read) {
+        return {std::nullopt, "the catalogue " + where + " is " +
+                                  (parseError.starts_with("not valid JSON")
+                                       ? parseError
+                                       : "not valid JSON: " + parseError)};
     }
+    const Json& root = *read;
     if (!root.is_object() || !root.contains("bundles") || !root["bundles"].is_array()) {
         return {std::nullopt,
                 "the catalogue " + fileName + " must be an object with a \"bundles\" array"};

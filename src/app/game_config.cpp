@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace Orbelle {
@@ -47,11 +48,15 @@ GameConfig GameConfig::Load(const Engine::Content& content, const std::string& f
 GameConfig GameConfig::FromText(const std::string& text, const std::string& fileName) {
     GameConfig config;
     config.data->fileName = fileName;
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        Engine::Log::Error(fileName + " is not a JSON object; every setting keeps its default");
+    std::string error;
+    std::optional<nlohmann::json> read = Engine::ParseJsonText(text, &error);
+    if (!read || !read->is_object()) {
+        Engine::Log::Error(fileName + " is not a JSON object" +
+                           (read ? std::string() : " (" + error + ")") +
+                           "; every setting keeps its default");
         return config;
     }
+    nlohmann::json parsed = std::move(*read);
     for (const auto& [component, settings] : parsed.items()) {
         if (!settings.is_object()) {
             Engine::Log::Error(fileName + ": \"" + component +
@@ -77,6 +82,17 @@ int GameConfig::GetInt(const std::string& component, const std::string& key, int
         return fallback;
     }
     return static_cast<int>(v->get<int64_t>());
+}
+
+int GameConfig::GetCount(const std::string& component, const std::string& key,
+                         int fallback) const {
+    int value = GetInt(component, key, fallback);
+    if (value < 0) {
+        Engine::Log::Error(data->fileName + ": " + component + "." + key + " is " +
+                           std::to_string(value) + ", below 0; read as 0");
+        return 0;
+    }
+    return value;
 }
 
 bool GameConfig::GetBool(const std::string& component, const std::string& key,

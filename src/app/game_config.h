@@ -24,6 +24,8 @@ class GameConfig {
     static GameConfig FromText(const std::string& text, const std::string& fileName);
 
     int GetInt(const std::string& component, const std::string& key, int fallback) const;
+    // A count: as GetInt, but a value below 0 reads as 0 with an error.
+    int GetCount(const std::string& component, const std::string& key, int fallback) const;
     bool GetBool(const std::string& component, const std::string& key, bool fallback) const;
     float GetFloat(const std::string& component, const std::string& key, float fallback) const;
     std::string GetString(const std::string& component, const std::string& key,

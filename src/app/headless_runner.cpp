@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "app/automation/script_driver.h"
@@ -64,9 +65,15 @@ bool WriteScreenshot(GameApp& app, const AppOptions& options) {
 }  // namespace
 
 int RunHeadless(const AppOptions& options) {
-    Engine::TemporaryFolder temporary;
-    std::filesystem::path data =
-        options.dataDir ? std::filesystem::path(*options.dataDir) : temporary.Path();
+    // Only a run without --data needs a folder of its own; killed runs' folders go first.
+    std::optional<Engine::TemporaryFolder> temporary;
+    std::filesystem::path data;
+    if (options.dataDir) {
+        data = *options.dataDir;
+    } else {
+        Engine::TemporaryFolder::RemoveLeftovers();
+        data = temporary.emplace().Path();
+    }
     if (data.empty()) {
         std::cerr << "orbelle: cannot create a temporary data folder\n";
         return 1;

@@ -57,6 +57,9 @@ std::string CheckLevelFile(const std::string& path) {
     if (!level.Id() || level.Id()->empty()) {
         return "the level file " + path + " has no id line";
     }
+    if (std::string problem = Tavik::Lintra::LevelData::IdProblem(*level.Id()); !problem.empty()) {
+        return "the level file " + path + ": " + problem;
+    }
     if (!level.LinePositions()) {
         return "the level file " + path + " has no usable board: " + level.BoardError();
     }

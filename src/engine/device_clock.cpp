@@ -20,6 +20,9 @@ std::optional<WallTime> ParseIso8601(const std::string& text) {
     }
     using namespace std::chrono;
     int year = std::stoi(m[1]);
+    if (year < kEarliestYear || year > kLatestYear) {
+        return std::nullopt;
+    }
     unsigned month = static_cast<unsigned>(std::stoi(m[2]));
     unsigned day = static_cast<unsigned>(std::stoi(m[3]));
     int hour = std::stoi(m[4]);

@@ -38,6 +38,10 @@ class ManualDeviceClock : public DeviceClock {
 };
 
 // "2026-12-23T10:00:00Z" (also with fractions, an offset such as +02:00, or no zone = UTC).
+// Years outside kEarliestYear..kLatestYear read as none: the clock's nanosecond count ends in
+// 1677 and 2262, and later steps forward (up to years at a time) must not run past it.
+constexpr int kEarliestYear = 1970;
+constexpr int kLatestYear = 2199;
 std::optional<WallTime> ParseIso8601(const std::string& text);
 // UTC, compact and safe in file names: "20261223T100000Z".
 std::string UtcTimestamp(WallTime time);

@@ -2,13 +2,12 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/log.h"
@@ -17,28 +16,51 @@ namespace Engine {
 namespace fs = std::filesystem;
 
 std::optional<std::string> ReadWholeFile(const fs::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
         if (error) {
-            *error = "cannot open " + path.string() + ": " + std::strerror(errno);
+            *error = why;
         }
         return std::nullopt;
+    };
+    // Non-blocking open and a type check first: a FIFO or device in a file's place would block
+    // or stream forever, and a folder reads as empty text.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return fail("cannot open " + path.string() + ": " + std::strerror(errno));
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        if (error) {
-            *error = "cannot read " + path.string();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail("cannot read " + path.string() + ": it is not a regular file");
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        return std::nullopt;
+        if (n < 0) {
+            int readErrno = errno;
+            ::close(fd);
+            return fail("cannot read " + path.string() + ": " + std::strerror(readErrno));
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
     }
-    return buffer.str();
+    ::close(fd);
+    return text;
 }
 
 namespace {
 
 bool WriteAllAndSync(const fs::path& path, const std::string& text, std::string* error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh file only: whatever a crash left under this name (or a link planted there) is
+    // unlinked, never written through.
+    ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error) {
             *error = "cannot create " + path.string() + ": " + std::strerror(errno);
@@ -74,6 +96,18 @@ bool WriteAllAndSync(const fs::path& path, const std::string& text, std::string*
 }  // namespace
 
 bool WriteWholeFileAtomic(const fs::path& path, const std::string& text, std::string* error) {
+    // The rename would replace a link, FIFO or device node with a regular file: only a regular
+    // file or a new path is written.
+    std::error_code statusError;
+    fs::file_type type = fs::symlink_status(path, statusError).type();
+    if (type != fs::file_type::not_found && type != fs::file_type::regular) {
+        if (error) {
+            *error = "will not write " + path.string() + ": " +
+                     (statusError ? "it cannot be looked at (" + statusError.message() + ")"
+                                  : std::string("it exists and is not a regular file"));
+        }
+        return false;
+    }
     fs::path temporary = path;
     temporary += ".tmp";
     if (!WriteAllAndSync(temporary, text, error)) {
@@ -90,6 +124,23 @@ bool WriteWholeFileAtomic(const fs::path& path, const std::string& text, std::st
         fs::remove(temporary, ec);
         return false;
     }
+    return true;
+}
+
+bool RemoveLeftoverTemporary(const fs::path& path) {
+    fs::path temporary = path;
+    temporary += ".tmp";
+    std::error_code ec;
+    if (fs::symlink_status(temporary, ec).type() == fs::file_type::not_found) {
+        return false;
+    }
+    // A folder under this name is not ours to remove; unlink leaves it.
+    if (::unlink(temporary.c_str()) != 0) {
+        Log::Warning("Cannot remove the leftover " + temporary.string() + ": " +
+                     std::strerror(errno));
+        return false;
+    }
+    Log::Info("Removed " + temporary.string() + ", left by a write that was cut short");
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace Engine {
@@ -16,8 +17,18 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path file,
 }
 
 void FilePreferenceStore::Load(const std::string& utcTimestamp) {
+    RemoveLeftoverTemporary(path);
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    std::filesystem::file_type type = std::filesystem::symlink_status(path, ec).type();
+    if (type == std::filesystem::file_type::not_found) {
+        return;
+    }
+    // A FIFO would block the start and a link would be replaced by the next write: such a file
+    // is left alone and this run keeps its values in memory.
+    if (type != std::filesystem::file_type::regular) {
+        Log::Error("The preference store " + path.string() +
+                   " is not a regular file; it is left alone and this run starts empty");
+        writable = false;
         return;
     }
     std::string error;
@@ -27,10 +38,11 @@ void FilePreferenceStore::Load(const std::string& utcTimestamp) {
     if (!text) {
         problem = error;
     } else {
-        parsed = nlohmann::json::parse(*text, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
+        std::optional<nlohmann::json> read = ParseJsonText(*text, &problem);
+        if (read && !read->is_object()) {
             problem = "not a JSON object";
-        } else {
+        } else if (read) {
+            parsed = std::move(*read);
             for (const auto& [key, value] : parsed.items()) {
                 bool isInt = value.is_number_integer() && !value.is_number_unsigned()
                                  ? value.get<int64_t>() >= std::numeric_limits<int>::min() &&
@@ -112,8 +124,8 @@ bool FilePreferenceStore::Flush() {
     }
     if (!writable) {
         Log::Error("The preference store " + path.string() +
-                   " is kept unchanged this run (it is corrupt "
-                   "and could not be moved aside); changes are not saved");
+                   " is kept unchanged this run (it is corrupt and could not be moved aside, or "
+                   "is not a regular file); changes are not saved");
         dirty = false;
         return false;
     }

@@ -2,6 +2,8 @@
 // directly, without an intermediate document.
 #include "framework/json_reader.h"
 
+#include "engine/json_text.h"
+
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -86,6 +88,12 @@ class SaveValueBuilder {
 }  // namespace
 
 std::optional<SaveValue> ParseJsonString(std::string_view text, std::string* error) {
+    if (std::string problem = Engine::NulByteProblem(text); !problem.empty()) {
+        if (error) {
+            *error = problem;
+        }
+        return std::nullopt;
+    }
     SaveValueBuilder builder;
     bool parsed = Json::sax_parse(text, &builder);
     if (!parsed || !builder.root) {

@@ -31,6 +31,7 @@ void SaveManager::Awake() {
         return;
     }
     Engine::Log::Info("Save file path: " + path);
+    Engine::RemoveLeftoverTemporary(path);
 }
 
 std::vector<ISaveable*> SaveManager::Saveables() const {
@@ -61,6 +62,7 @@ void SaveManager::Register(ISaveable* saveable) {
         return;
     }
     saveables.push_back(Registration{saveable, saveable->SaveableLifeToken()});
+    claimedIds.insert(saveable->SaveId());
 }
 
 const SaveValue* SaveManager::LoadSave(const std::string& saveId) {
@@ -79,7 +81,8 @@ bool SaveManager::EnsureLoaded() {
         return false;
     }
     std::error_code statusError;
-    std::filesystem::file_status status = std::filesystem::status(path, statusError);
+    // Not following a link: the atomic write would replace the link itself with a file.
+    std::filesystem::file_status status = std::filesystem::symlink_status(path, statusError);
     if (status.type() == std::filesystem::file_type::not_found) {
         // Asked again at the next lookup: the file may be written in the meantime.
         return false;
@@ -134,15 +137,38 @@ void SaveManager::SetAsideCorrupt(const std::string& path, const std::string& re
 }
 
 std::optional<SaveMap> SaveManager::CollectSections() {
-    SaveMap root;
+    SaveMap live;
     for (const Registration& registration : saveables) {
         std::string saveId = registration.saveable->SaveId();
-        if (root.Contains(saveId)) {
+        if (live.Contains(saveId)) {
             Engine::Log::Error("[SaveManager] Not saved: two saveables share the section " +
                                saveId);
             return std::nullopt;
         }
-        root.Set(std::move(saveId), registration.saveable->Save());
+        live.Set(std::move(saveId), registration.saveable->Save());
+    }
+    const SaveMap* file = loadedSave ? loadedSave->AsMap() : nullptr;
+    if (!file) {
+        return live;
+    }
+    // A section of the file that nothing in this run has claimed (a newer build's, or a
+    // component not in this scene) is written back verbatim, in its place.
+    SaveMap root;
+    for (const SaveMap::Member& member : file->Members()) {
+        if (const SaveValue* mine = live.Find(member.key)) {
+            root.Set(member.key, *mine);
+        } else if (!claimedIds.contains(member.key)) {
+            root.Set(member.key, member.value);
+            if (keptIds.insert(member.key).second) {
+                Engine::Log::Info("[SaveManager] Kept the save section " + member.key +
+                                  ", which nothing in this run reads");
+            }
+        }
+    }
+    for (const SaveMap::Member& member : live.Members()) {
+        if (!root.Contains(member.key)) {
+            root.Set(member.key, member.value);
+        }
     }
     return root;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ namespace Tavik {
 // Destroyed saveables: a saveable drops out of the list once it is destroyed (freed), so the
 // saves that follow hold the sections of the saveables still alive; one that is alive but cannot
 // give its section stops the whole save.
+//
+// Sections nobody claims: a section of the file that no saveable of this run registered for (one
+// written by a newer build, or by a component not in this scene) is written back verbatim in its
+// place, and logged once as kept. A section whose saveable registered and was then destroyed
+// drops out as above.
 class SaveManager : public SingletonComponent<SaveManager> {
   public:
     // The data folder's "save.json"; empty when the scene has no files service.
@@ -40,7 +46,8 @@ class SaveManager : public SingletonComponent<SaveManager> {
     const SaveValue* LoadSave(const std::string& saveId);
     const SaveValue* LoadSave(const ISaveable& saveable) { return LoadSave(saveable.SaveId()); }
 
-    // Writes every live registered saveable's snapshot, in registration order. Writes nothing
+    // Writes every live registered saveable's snapshot: sections the file already had keep their
+    // place, new ones follow in registration order. Writes nothing
     // and returns false when none is registered, when two share a section name, when a snapshot
     // holds a value the writer does not know, when writes are refused for the run, or when the
     // write fails (the previous file stays whole in each case; errors are logged).
@@ -71,6 +78,9 @@ class SaveManager : public SingletonComponent<SaveManager> {
 
     std::vector<Registration> saveables;
     std::optional<SaveValue> loadedSave;
+    // Every section id a saveable registered for this run, and the unclaimed ones already logged.
+    std::set<std::string> claimedIds;
+    std::set<std::string> keptIds;
     // A file that could not be read, or a damaged one that could not be moved aside.
     bool writesRefused = false;
     // After this run's first write the file on disk is our own, so it is not checked again.

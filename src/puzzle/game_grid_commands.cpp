@@ -81,7 +81,7 @@ void GameGrid::ShowHint() {
     lastChangedLineIndex = hinted.lineIndex;
     currentLevelSaveData->hintLineIndices.push_back(hinted.lineIndex);
     DrawLines();
-    SetNumMoves(currentLevelSaveData->numMoves + 1);
+    SetNumMoves(SaturatingIncrement(currentLevelSaveData->numMoves));
     if (CheckLevelComplete()) {
         SendLevelCompleted();
     }

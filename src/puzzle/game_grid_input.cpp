@@ -92,7 +92,7 @@ void GameGrid::CommitGesture() {
         currentLevelData->undoLastChangedLineIndex = lastChangedLineIndex;
         SetUndoInteractable(true);
         if (lastChangedLineIndex != activeLineIndex) {
-            SetNumMoves(currentLevelSaveData->numMoves + 1);
+            SetNumMoves(SaturatingIncrement(currentLevelSaveData->numMoves));
         }
         lastChangedLineIndex = activeLineIndex;
     }

@@ -194,7 +194,8 @@ void GameManager::ShowHint() {
         gameGrid->PlacedLines().empty()) {
         return;
     }
-    hintAmount = std::max(0, hintAmount - 1);
+    // Free hints may be taken with none left: the count stays at 0 rather than go below.
+    hintAmount = hintAmount > 0 ? hintAmount - 1 : 0;
     UpdateHintAmountText();
     gameGrid->ShowHint();
 }

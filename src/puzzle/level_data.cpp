@@ -6,12 +6,14 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/utf8.h"
 
 namespace Tavik::Lintra {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
 bool IsSpace(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
@@ -161,6 +163,10 @@ void LevelData::ParseLevelFile() {
         FailBoard(problem);
         return;
     }
+    if (std::string problem = CheckSolution(*board); !problem.empty()) {
+        FailBoard(problem);
+        return;
+    }
     gridRows = board->rows;
     gridCols = board->cols;
     gridCells = std::move(board->cells);
@@ -170,11 +176,14 @@ void LevelData::ParseLevelFile() {
 std::optional<LevelData::BoardStructure> LevelData::ParseBoardStructure(std::string_view boardText,
                                                                         bool endPointsOnly,
                                                                         std::string& error) {
-    Json board = Json::parse(Trim(boardText), nullptr, false);
-    if (board.is_discarded()) {
-        error = "the board description is not valid JSON";
+    std::string why;
+    std::optional<Json> read = Engine::ParseJsonText(Trim(boardText), &why);
+    if (!read) {
+        error = "the board description is " +
+                (why.starts_with("not valid JSON") ? why : "not valid JSON: " + why);
         return std::nullopt;
     }
+    const Json& board = *read;
     if (!board.is_object()) {
         error = "the board description is not a JSON object";
         return std::nullopt;
@@ -255,6 +264,77 @@ std::string LevelData::CheckEndPoints(const LinePaths& lines, const GridCellValu
                 return "line " + std::to_string(i) + " runs over an end point of line " +
                        std::to_string(it->second) + " at (" + std::to_string(lines[i][k].row) +
                        ", " + std::to_string(lines[i][k].col) + ")";
+            }
+        }
+    }
+    return {};
+}
+
+std::string LevelData::IdProblem(std::string_view id) {
+    if (id.empty()) {
+        return "the id line is empty";
+    }
+    if (id.size() > kMaxLevelIdBytes) {
+        return "the id line is longer than " + std::to_string(kMaxLevelIdBytes) + " bytes";
+    }
+    // The save file keys progress by id and writes bad bytes as U+FFFD: progress would be saved
+    // under one key and looked up under another.
+    if (!Engine::IsValidUtf8(id)) {
+        return "the id line is not valid UTF-8";
+    }
+    for (char ch : id) {
+        if (static_cast<unsigned char>(ch) < 0x20) {
+            return "the id line holds a control character";
+        }
+    }
+    return {};
+}
+
+namespace {
+
+std::string At(const CellPos& p) {
+    return "row " + std::to_string(p.row) + ", column " + std::to_string(p.col);
+}
+
+std::string CellKind(int32_t value) {
+    return value == kBlockCell ? "a block" : value == kBlankCell ? "a blank cell" : "an unknown cell";
+}
+
+}  // namespace
+
+std::string LevelData::CheckSolution(const BoardStructure& board) {
+    for (int32_t r = 0; r < board.rows; ++r) {
+        for (int32_t c = 0; c < board.cols; ++c) {
+            int32_t value = board.cells[r][c];
+            if (value < kOpenCell || value > kBlankCell) {
+                return "cell at " + At({r, c}) + " has value " + std::to_string(value) +
+                       "; cell values are 0 open, 1 block, 2 blank";
+            }
+        }
+    }
+    std::vector<int32_t> owner(static_cast<size_t>(board.rows) * board.cols, -1);
+    for (size_t i = 0; i < board.lines.size(); ++i) {
+        const std::vector<CellPos>& path = board.lines[i];
+        std::string line = "line " + std::to_string(i) + ": ";
+        for (size_t k = 0; k < path.size(); ++k) {
+            const CellPos& p = path[k];
+            int32_t value = board.cells[p.row][p.col];
+            if (value != kOpenCell) {
+                return line + "cell " + std::to_string(k) + " at " + At(p) + " is " +
+                       CellKind(value) + ", not an open cell";
+            }
+            if (k > 0 && !(path[k - 1] == p) && !path[k - 1].IsOrthogonalNeighbour(p)) {
+                return line + "cells " + std::to_string(k - 1) + " and " + std::to_string(k) +
+                       " (" + At(path[k - 1]) + " and " + At(p) + ") are not neighbours";
+            }
+            int32_t& cellOwner = owner[static_cast<size_t>(p.row) * board.cols + p.col];
+            if (cellOwner == static_cast<int32_t>(i)) {
+                return line + "passes " + At(p) + " twice";
+            }
+            // Two lines over one cell leave the level unsolvable (`validate` says so), but each
+            // hint is still a line the player could draw: laying it cuts the other.
+            if (cellOwner < 0) {
+                cellOwner = static_cast<int32_t>(i);
             }
         }
     }

@@ -14,10 +14,11 @@
 //    "cols" below 1 or above kMaxBoardSide; fewer than "rows" rows in "cells" or a row shorter than
 //    "cols"; no line; a coordinate array of odd length or of fewer than two cells; a path cell
 //    outside the grid; an end point that is not an open cell, is shared by two lines, or is both
-//    ends of one line; a path that runs over an end point: no board at all (GridRows() and
-//    GridCols() 0, GridCells() and LinePositions() absent).
-// A board that is read is whole; everything else the board relies on (disjoint, connected paths
-// covering the open cells) is checked by `orbelle-levels validate`, not here.
+//    ends of one line; a path that runs over an end point; a solution path that breaks the board's
+//    rules (see CheckSolution); a text holding a NUL byte: no board at all (GridRows() and GridCols() 0, GridCells() and
+//    LinePositions() absent).
+// A board that is read is whole and its solution can be laid as hints; that the paths cover every
+// open cell is checked by `orbelle-levels validate`, not here.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,9 @@ using LinePaths = std::vector<std::vector<CellPos>>;
 // The largest board side a level may have: far beyond what a phone shows, small enough that a
 // hostile file cannot make the board build millions of cells.
 constexpr int32_t kMaxBoardSide = 100;
+
+// The longest level id: ids key saved progress and show in messages.
+constexpr size_t kMaxLevelIdBytes = 256;
 
 // Cell values of the "cells" array.
 enum CellValue : int32_t { kOpenCell = 0, kBlockCell = 1, kBlankCell = 2 };
@@ -92,15 +96,19 @@ class LevelData {
 
     // The trimmed first line of a level file; none without a line feed or with an empty line.
     static std::optional<std::string> IdLineOf(std::string_view text);
+    // Why `id` cannot key saved progress (the catalogue and --level refuse such a level) (empty, longer than kMaxLevelIdBytes, not valid UTF-8,
+    // or holding a control character), in the words `orbelle-levels validate` uses; empty when
+    // it can.
+    static std::string IdProblem(std::string_view id);
     // Parser helpers. On a problem they return none and set `error` to what is wrong.
     // `boardText` is the file after its id line. With `endPointsOnly`, only each line's first and
     // last pair are read (the level tools solve from end points alone).
     static std::optional<BoardStructure> ParseBoardStructure(std::string_view boardText,
                                                              bool endPointsOnly,
                                                              std::string& error);
-    static std::optional<GridCellValues> ParseGridCells(const nlohmann::ordered_json& array,
+    static std::optional<GridCellValues> ParseGridCells(const nlohmann::json& array,
                                                         std::string& error);
-    static std::optional<LinePaths> ParseLinePositions(const nlohmann::ordered_json& array,
+    static std::optional<LinePaths> ParseLinePositions(const nlohmann::json& array,
                                                        std::string& error,
                                                        bool endPointsOnly = false);
 
@@ -108,6 +116,10 @@ class LevelData {
     void FailBoard(const std::string& problem);
     // What is wrong with the end points; empty when nothing is.
     static std::string CheckEndPoints(const LinePaths& lines, const GridCellValues& cells);
+    // The first way the stored solution breaks the board's rules (a cell value the board does not
+    // know, a path through a block or blank cell, a step that is not to a neighbour, a line that
+    // passes a cell twice); empty when it keeps them. Hints lay these paths on the board.
+    static std::string CheckSolution(const BoardStructure& board);
 
     std::shared_ptr<Engine::TextAsset> levelFile;
     std::string assetName;

@@ -1,6 +1,8 @@
 // The level record's file form: written into and read from the save file's "level_save_datas".
 #include "puzzle/level_save_data.h"
 
+#include "engine/log.h"
+
 namespace Tavik::Lintra {
 namespace {
 
@@ -95,7 +97,13 @@ std::optional<LevelSaveData> LevelSaveData::FromSave(const SaveValue& record, st
             Fail(error, "\"num_moves\" is not an int");
             return std::nullopt;
         }
+        // A hand-edited count: below 0 is read as 0, as the star and hint counts are.
         data.numMoves = *moves->AsInt();
+        if (data.numMoves < 0) {
+            Engine::Log::Error("[LevelSaveData] \"num_moves\" is " +
+                               std::to_string(data.numMoves) + ", below 0; read as 0");
+            data.numMoves = 0;
+        }
     }
     if (const SaveValue* hints = record.Find("hints")) {
         if (!ReadIntList(*hints, "hints", data.hintLineIndices, error)) {

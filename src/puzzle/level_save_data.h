@@ -14,6 +14,11 @@
 
 namespace Tavik::Lintra {
 
+// The move count after one more move: it stays at the largest value rather than wrap.
+constexpr int32_t SaturatingIncrement(int32_t count) {
+    return count == INT32_MAX ? count : count + 1;
+}
+
 class LevelSaveData {
   public:
     // One whole path per line, in line order, end points included; absent in a new record.
@@ -26,7 +31,8 @@ class LevelSaveData {
     // per line, its cells flattened to row, column, ...; [] when there are no paths), "num_moves",
     // "hints".
     SaveMap Save() const;
-    // Rebuilds a record from its file form; missing "num_moves" and "hints" read as 0 and empty,
+    // Rebuilds a record from its file form; missing "num_moves" and "hints" read as 0 and empty
+    // (a negative "num_moves" as 0, with an error logged),
     // and an absent or empty "placed_line_segments" as no paths (a new record).
     // None, with `error` saying what is wrong, when a member has the wrong kind of value or a
     // line list has an odd count (the caller treats the record as absent).

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "timers/clock_text.h"
 #include "timers/iso_date_time.h"
 
@@ -55,11 +56,12 @@ std::optional<MakerTime> ParseMakerTimeAnswer(std::string_view body, std::string
 }
 
 std::optional<TimeInstant> ParseWorldTimeAnswer(std::string_view body, std::string& why) {
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::optional<nlohmann::json> read = Engine::ParseJsonText(body);
+    if (!read || !read->is_object()) {
         why = "the answer is not a JSON object: " + QuotedExcerpt(body);
         return std::nullopt;
     }
+    const nlohmann::json& parsed = *read;
     auto member = parsed.find("datetime");
     if (member == parsed.end() || !member->is_string()) {
         why = "the answer has no \"datetime\" string: " + QuotedExcerpt(body);

@@ -78,6 +78,58 @@ TEST(CatalogLoader, MissingOrBrokenCatalogueIsFatal) {
     EXPECT_NE(broken.fatalError.find("not valid JSON"), std::string::npos);
 }
 
+TEST(CatalogLoader, HostileEntriesAreRefusedByNameWithoutCrashing) {
+    ContentFixture f;
+    f.Write(f.installed.Path(), "levels/good.txt", Level("good"));
+    f.Write(f.installed.Path(), "levels/utf8.txt", Level("bad\xff\xfeid"));
+    f.Write(f.installed.Path(), "levels/long.txt", Level(std::string(300, 'x')));
+    f.Write(f.installed.Path(), "levels/huge.txt", Level(std::string(5'000'000, 'y')));
+    f.Write(f.installed.Path(), "levels/control.txt", Level("tab\tid"));
+    // Dumping this entry into the message used to recurse once per level of nesting.
+    std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    f.Write(f.installed.Path(), "catalog.json",
+            "{\"bundles\":[{\"bundleName\":\"B\",\"packs\":[" +
+                Pack("p", "\"levels/good.txt\"," + deep +
+                              ",\"levels/utf8.txt\",\"levels/long.txt\",\"levels/huge.txt\","
+                              "\"levels/control.txt\"") +
+                "]}]}");
+    Engine::CapturingLog log;
+    Orbelle::CatalogResult result = Orbelle::LoadCatalog(f.Content());
+    ASSERT_TRUE(result.bundles.has_value()) << result.fatalError;
+    ASSERT_EQ((*result.bundles)[0]->packInfos.size(), 1u);
+    EXPECT_EQ((*result.bundles)[0]->packInfos[0]->levelFiles.size(), 1u) << "only good.txt";
+    for (const char* expected :
+         {"a level file entry is not a string but an array",
+          "levels/utf8.txt: the id line is not valid UTF-8",
+          "levels/long.txt: the id line is longer than 256 bytes",
+          "levels/huge.txt: the id line is longer than 256 bytes",
+          "levels/control.txt: the id line holds a control character"}) {
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, expected)) << expected;
+    }
+}
+
+TEST(CatalogLoader, ManyKeysAndTrailingBytesAreHandled) {
+    ContentFixture f;
+    f.Write(f.installed.Path(), "levels/a.txt", Level("a"));
+    std::string catalog = "{\"bundles\":[{\"bundleName\":\"B\",\"packs\":[" +
+                          Pack("p", "\"levels/a.txt\"") + "]}]";
+    // 100,000 members: the insertion-ordered map once made this quadratic.
+    for (int i = 0; i < 100'000; ++i) {
+        catalog += ",\"k" + std::to_string(i) + "\":0";
+    }
+    catalog += "}";
+    f.Write(f.installed.Path(), "catalog.json", catalog);
+    Orbelle::CatalogResult many = Orbelle::LoadCatalog(f.Content());
+    ASSERT_TRUE(many.bundles.has_value()) << many.fatalError;
+    EXPECT_EQ((*many.bundles)[0]->packInfos[0]->levelFiles.size(), 1u);
+
+    f.Write(f.installed.Path(), "catalog.json", std::string("{\"bundles\":[]}\0{\"x\":1}", 22));
+    Orbelle::CatalogResult trailing = Orbelle::LoadCatalog(f.Content());
+    EXPECT_FALSE(trailing.bundles.has_value());
+    EXPECT_NE(trailing.fatalError.find("a NUL byte at byte 14"), std::string::npos)
+        << trailing.fatalError;
+}
+
 TEST(Content, OverlayReplacesInstalledFilesAndPathsCannotLeaveTheFolder) {
     ContentFixture f;
     f.Write(f.installed.Path(), "config.json", "installed");
@@ -99,6 +151,19 @@ TEST(GameConfig, AbsentKeysKeepDefaultsAndWrongTypesAreReported) {
     EXPECT_FALSE(config.GetBool("GameManager", "freeHints", false));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
                              "config.json: GameManager.freeHints must be true or false"));
+
+    Engine::CapturingLog counts;
+    auto negative = Orbelle::GameConfig::FromText(
+        "{\"GameManager\":{\"startingHints\":-2147483648}}", "config.json");
+    EXPECT_EQ(negative.GetCount("GameManager", "startingHints", 5), 0);
+    EXPECT_TRUE(counts.Contains(Engine::LogLevel::Error,
+                                "GameManager.startingHints is -2147483648, below 0; read as 0"));
+
+    Engine::CapturingLog nul;
+    auto cut = Orbelle::GameConfig::FromText(
+        std::string("{\"GameManager\":{\"startingHints\":9}}\0junk", 40), "config.json");
+    EXPECT_EQ(cut.GetInt("GameManager", "startingHints", 5), 5);
+    EXPECT_TRUE(nul.Contains(Engine::LogLevel::Error, "a NUL byte at byte 35"));
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ TEST(DeviceClock, ParsesIsoInstantsWithZonesAndRejectsNonsense) {
     EXPECT_EQ(Engine::UtcTimestamp(*utc), "20261223T100000Z");
     EXPECT_FALSE(Engine::ParseIso8601("2026-02-30T00:00:00Z"));
     EXPECT_FALSE(Engine::ParseIso8601("yesterday"));
+    // Past the years the clock's nanosecond count holds (with room for steps), not a wrap.
+    for (const char* outside : {"1677-01-01T00:00:00Z", "1969-12-31T23:59:59Z",
+                                "2200-01-01T00:00:00Z", "2263-01-01T00:00:00Z",
+                                "9999-12-31T23:59:59Z"}) {
+        EXPECT_FALSE(Engine::ParseIso8601(outside)) << outside;
+    }
+    EXPECT_TRUE(Engine::ParseIso8601("2199-12-31T23:59:59Z"));
 }
 
 }  // namespace

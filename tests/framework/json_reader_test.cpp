@@ -43,6 +43,9 @@ TEST(JsonReader, RefusesDamagedTextWithAReason) {
         "\"unterminated",
         "\"bad \xFF utf8\"",
         std::string(10000, '[') + std::string(10000, ']'),
+        // The platform's parser would stop at the NUL and take the object.
+        std::string("{\"a\":1}\0garbage", 16),
+        std::string("{\"a\":\"x\0y\"}", 12),
     };
     for (const std::string& text : damaged) {
         std::string error;

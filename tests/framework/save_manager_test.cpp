@@ -2,6 +2,7 @@
 // and how damaged files and bad snapshots are handled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -421,6 +422,41 @@ TEST_F(SaveManagerTest, AfterItsFirstWriteTheRunNoLongerLooksAtTheFile) {
     ASSERT_TRUE(manager->Save());
     EXPECT_EQ(SavedText(), R"({"game":{"a":1}})");
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+}
+
+TEST_F(SaveManagerTest, SectionsNothingClaimsAreWrittenBackVerbatimInTheirPlace) {
+    // "later" stands for a newer build's section, "menu" for a component not in this scene.
+    WriteSave(R"({"later":{"x":[1,{"y":"z"}]},"game":{"a":1},"menu":{"m":true}})");
+    Engine::CapturingLog log;
+    SaveManager* manager = AddManager();
+    TestSaveable* game = AddSaveable("game");
+    ASSERT_TRUE(game->foundSection);
+    game->state.Set("a", 2);
+    AddSaveable("sound_manager", SaveMap{{"b", 3}});
+    ASSERT_TRUE(manager->Save());
+    ASSERT_TRUE(manager->Save());
+    EXPECT_EQ(SavedText(),
+              R"({"later":{"x":[1,{"y":"z"}]},"game":{"a":2},"menu":{"m":true},)"
+              R"("sound_manager":{"b":3}})");
+    auto times = [&](const std::string& text) {
+        return std::count_if(log.entries.begin(), log.entries.end(), [&](const auto& entry) {
+            return entry.text.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(times("Kept the save section later,"), 1) << "logged once across two saves";
+    EXPECT_EQ(times("Kept the save section menu,"), 1);
+    EXPECT_EQ(times("Kept the save section game,"), 0);
+}
+
+TEST_F(SaveManagerTest, ALeftoverTemporaryFromAKilledWriteIsRemovedAtStart) {
+    WriteSave(R"({"game":{"a":1}})");
+    std::string temporary = SavePath() + ".tmp";
+    std::ofstream(temporary) << R"({"game":{"a")";
+    Engine::CapturingLog log;
+    AddManager();
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "left by a write that was cut short"));
+    EXPECT_TRUE(AddSaveable("game")->foundSection);
 }
 
 }  // namespace

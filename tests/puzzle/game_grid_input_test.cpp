@@ -23,10 +23,11 @@ const std::string& kDemo = Testing::DemoLevelText();
 const std::string kRows =
     MakeLevelText("rows_3x5", {".....", ".....", "....."},
                   {"0_0 0_1 0_2 0_3 0_4", "1_0 1_1 1_2 1_3 1_4", "2_0 2_1 2_2 2_3 2_4"});
-// Line 0 runs down the middle column; line 1 joins the ends of row 1. The solution covers 9 of
-// the 25 cells, so a board drawn over more of them shows a fill above 100%.
+// Line 0 runs down the middle column; line 1 runs along row 1, crossing it (the level is not
+// solvable, but every path keeps the board's rules, so the board reads it). The solution covers 9
+// of the 25 cells, so a board drawn over more of them shows a fill above 100%.
 const std::string kCross = MakeLevelText("cross_5x5", {".....", ".....", ".....", ".....", "....."},
-                                         {"0_2 1_2 2_2 3_2 4_2", "1_0 1_1 1_3 1_4"});
+                                         {"0_2 1_2 2_2 3_2 4_2", "1_0 1_1 1_2 1_3 1_4"});
 
 LevelSaveData SaveWith(const std::vector<std::string>& paths) {
     LevelSaveData save;
@@ -102,6 +103,18 @@ TEST_P(GameGridGestures, LeaveTheExpectedLines) {
 
 const std::vector<std::string> kDemoLine0Complete{"0_0 0_1 0_2 1_2 2_2", "1_0 2_1"};
 const std::vector<std::string> kCrossLine0Complete{"0_2 1_2 2_2 3_2 4_2", "1_0 1_4"};
+
+// A hand-edited record at the largest count: the next move keeps it there instead of wrapping.
+TEST(GameGridMoves, TheMoveCountStopsAtTheLargestValue) {
+    BoardHarness h;
+    LevelSaveData save;
+    save.numMoves = INT32_MAX;
+    h.Load(kDemo, save);
+    h.Gesture(ParsePath("0_0 0_1 0_2"));
+    EXPECT_EQ(h.Moves(), "2147483647");
+    h.Gesture(ParsePath("1_0 2_0"));
+    EXPECT_EQ(h.Moves(), "2147483647");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameGridGestures,

@@ -152,7 +152,8 @@ TEST(GameGridSetup, GetCellPosInvertsThePlacement) {
         options.containerPosition = l.position;
         options.containerScale = l.scale;
         BoardHarness h(options);
-        h.Load(MakeLevelText("wide", {".......", ".......", "......."}, {"0_0 0_6", "2_0 2_6"}));
+        h.Load(MakeLevelText("wide", {".......", ".......", "......."},
+                             {"0_0 0_1 0_2 0_3 0_4 0_5 0_6", "2_0 2_1 2_2 2_3 2_4 2_5 2_6"}));
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 7; ++c) {
                 Engine::RectTransform& t = h.Grid().Grid()[r][c].gridCell->RectT();

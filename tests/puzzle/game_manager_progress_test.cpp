@@ -271,6 +271,19 @@ TEST(GameManagerProgressTest, FreeHintsRevealAtZeroAndKeepTheCount) {
     EXPECT_EQ(world.grid->CurrentLevelSaveData()->hintLineIndices.size(), 1u);
 }
 
+TEST(GameManagerProgressTest, AFreeHintAtTheLowestCountDoesNotWrap) {
+    // No save: the starting count applies, as a hand-edited settings file could give it.
+    GameManagerHarness world({.configure =
+                                  [](GameManager& m) {
+                                      m.freeHints = true;
+                                      m.startingHints = INT32_MIN;
+                                  }});
+    ASSERT_TRUE(world.Start(kPackA, 0));
+    world.Manager().ShowHint();
+    EXPECT_EQ(world.Manager().HintAmount(), 0);
+    EXPECT_EQ(world.hintText->text, "+");
+}
+
 TEST(GameManagerProgressTest, HintDuringAGestureCostsNothing) {
     GameManagerHarness world({.saveFile = SaveWithRecord("", 2)});
     ASSERT_TRUE(world.Start(kPackA, 0));

@@ -162,6 +162,30 @@ INSTANTIATE_TEST_SUITE_P(
                       "id\n{\"rows\":2,\"cols\":3,\"cells\":[[0,0,0],[0,0,0]],\"line_coords\":[[0,"
                       "0,0,1,0,2],[0,1,1,1]]}",
                       "runs over an end point of line 1"},
+        // Solutions the board could not show: a hint would lay them as they are.
+        MalformedCase{"SolutionThroughABlock",
+                      "id\n{\"rows\":2,\"cols\":3,\"cells\":[[0,1,0],[0,0,0]],\"line_coords\":[[0,"
+                      "0,0,1,0,2],[1,0,1,2]]}",
+                      "line 0: cell 1 at row 0, column 1 is a block, not an open cell"},
+        MalformedCase{"SolutionDiagonalStep",
+                      "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,1,1]]}",
+                      "line 0: cells 0 and 1 (row 0, column 0 and row 1, column 1) are not "
+                      "neighbours"},
+        MalformedCase{"SolutionAcrossAGap",
+                      "id\n{\"rows\":1,\"cols\":3,\"cells\":[[0,0,0]],\"line_coords\":[[0,0,0,2]]}",
+                      "are not neighbours"},
+        MalformedCase{"SolutionPassesACellTwice",
+                      "id\n{\"rows\":2,\"cols\":3,\"cells\":[[0,0,0],[0,0,0]],\"line_coords\":[[0,"
+                      "0,0,1,1,1,0,1,0,2]]}",
+                      "line 0: passes row 0, column 1 twice"},
+        MalformedCase{"UnknownCellValue",
+                      "id\n{\"rows\":1,\"cols\":3,\"cells\":[[0,0,7]],\"line_coords\":[[0,0,0,1]]}",
+                      "cell at row 0, column 2 has value 7"},
+        MalformedCase{"NulByteEndsNothing",
+                      std::string("id\n{\"rows\":1,\"cols\":2,\"cells\":[[0,0]],\"line_coords\":[[0,"
+                                  "0,0,1]]}\0garbage",
+                                  72),
+                      "a NUL byte at byte"},
         MalformedCase{
             "CoordinateTooBig",
             "id\n{\"rows\":2,\"cols\":2," + kCells + ",\"line_coords\":[[0,0,0,99999999999]]}",

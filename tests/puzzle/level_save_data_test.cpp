@@ -1,6 +1,7 @@
 // The level record's file form: its exact layout, reading it back, and refusing damaged records.
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "framework/json_reader.h"
 #include "framework/json_writer.h"
 #include "puzzle/level_save_data.h"
@@ -51,6 +52,16 @@ TEST(LevelSaveData, ReadsBackIntoTheSameRecord) {
     }
     EXPECT_FALSE(LevelSaveData::FromSave(LevelSaveData().Save())->placedLineSegments)
         << "a new record stays new";
+}
+
+TEST(LevelSaveData, ANegativeMoveCountReadsAsZeroWithAnError) {
+    Engine::CapturingLog log;
+    std::optional<SaveValue> record = Utilities::ParseJsonString(R"({"num_moves":-7})");
+    ASSERT_TRUE(record);
+    std::optional<LevelSaveData> data = LevelSaveData::FromSave(*record);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->numMoves, 0);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "\"num_moves\" is -7, below 0; read as 0"));
 }
 
 TEST(LevelSaveData, DamagedRecordsAreRefusedWithAReason) {

@@ -137,6 +137,9 @@ TEST(WorldAnswer, ReadsDatetimeAndNamesWhatIsWrong) {
         EXPECT_FALSE(ParseWorldTimeAnswer(c.body, why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
+    // A NUL would end the platform parser's input early and pass what came before it.
+    std::string cut("{\"datetime\":\"2023-02-22T17:25:13.477048-05:00\"}\0tail", 52);
+    EXPECT_FALSE(ParseWorldTimeAnswer(cut, why));
 }
 
 TEST(QuotedExcerpt, ShortQuotedAndPrintable) {

@@ -229,18 +229,37 @@ TEST_F(LevelToolTest, GenerateWritesNumberedValidFilesTheSameForTheSameSeed) {
 
 TEST_F(LevelToolTest, RenderPrintsTheBoardLettersOrWritesAPicture) {
     std::string file = Write("r.txt",
-                             "r\n{\"rows\":3,\"cols\":3,\"cells\":[[0,0,0],[0,1,0],[2,0,0]],"
-                             "\"line_coords\":[[0,0,0,1,0,2,1,2,2,2],[1,0,2,1]]}");
+                             "r\n{\"rows\":3,\"cols\":3,\"cells\":[[0,0,0],[0,1,0],[0,2,0]],"
+                             "\"line_coords\":[[0,0,0,1,0,2,1,2,2,2],[1,0,2,0]]}");
     ToolRun text = Tool({"render", file});
     EXPECT_EQ(text.exitCode, kExitOk);
-    // Line 1's two cells are not neighbours, but render draws what the file says.
-    EXPECT_EQ(text.out, "Aaa\nB#a\n_BA\n");
+    EXPECT_EQ(text.out, "Aaa\nB#a\nB_A\n");
+
+    // Render draws the board as the game reads it, and the game refuses a stored solution that
+    // breaks the board's rules (here a diagonal step), for the reason validate gives.
+    ToolRun diagonal =
+        Tool({"render", Write("d.txt",
+                              "d\n{\"rows\":3,\"cols\":3,\"cells\":[[0,0,0],[0,1,0],[2,0,0]],"
+                              "\"line_coords\":[[0,0,0,1,0,2,1,2,2,2],[1,0,2,1]]}")});
+    EXPECT_EQ(diagonal.exitCode, kExitUsage);
+    EXPECT_NE(diagonal.out.find("line 1: cells 0 and 1 (row 1, column 0 and row 2, column 1) are "
+                                "not neighbours"),
+              std::string::npos)
+        << diagonal.out;
 
     std::string png = (folder / "r.png").string();
     ASSERT_EQ(Tool({"render", file, "--png", png}).exitCode, kExitOk);
     auto bytes = Engine::ReadWholeFile(png);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    // An output that is a link (or FIFO, or device) is refused, not replaced by a file.
+    std::string link = (folder / "link.png").string();
+    std::filesystem::create_symlink(png, link);
+    ToolRun linked = Tool({"render", file, "--png", link});
+    EXPECT_EQ(linked.exitCode, kExitUsage);
+    EXPECT_NE(linked.err.find("not a regular file"), std::string::npos) << linked.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 
     ToolRun broken = Tool({"render", Write("broken.txt", "x\n{")});
     EXPECT_EQ(broken.exitCode, kExitUsage);

@@ -36,11 +36,11 @@ SoundManager::SoundInfo Sound(SceneContext& context, const std::string& id,
 void ConfigureGameManager(Tavik::Lintra::GameManager& game, SceneContext& context) {
     const GameConfig& config = context.config;
     const std::string kName = "GameManager";
-    game.startingHints = config.GetInt(kName, "startingHints", game.startingHints);
+    game.startingHints = config.GetCount(kName, "startingHints", game.startingHints);
     game.numLevelsForGift = config.GetInt(kName, "numLevelsForGift", game.numLevelsForGift);
     game.numLevelsBetweenAds =
         config.GetInt(kName, "numLevelsBetweenAds", game.numLevelsBetweenAds);
-    game.startingStars = config.GetInt(kName, "startingStars", game.startingStars);
+    game.startingStars = config.GetCount(kName, "startingStars", game.startingStars);
     game.unlockAllPacks = config.GetBool(kName, "unlockAllPacks", game.unlockAllPacks);
     game.unlockAllLevels = config.GetBool(kName, "unlockAllLevels", game.unlockAllLevels);
     game.freeHints = config.GetBool(kName, "freeHints", game.freeHints);
