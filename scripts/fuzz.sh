@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-15}"
 shift || true
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)"
+# Installs what is missing (clang, libFuzzer) and builds the harnesses alone.
+scripts/setup.sh fuzz
 
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
