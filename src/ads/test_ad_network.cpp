@@ -220,6 +220,10 @@ void TestAdNetwork::Hide() {
     Shown closed = *shown;
     UnitFor(closed.unitId).state = UnitState::Idle;
     shown.reset();
+    // The question belongs to this ad: the next one must not open with it.
+    if (ui.confirm) {
+        ui.confirm->SetActive(false);
+    }
     if (ui.fullScreen) {
         ui.fullScreen->SetActive(false);
     }

@@ -132,6 +132,20 @@ TEST(TestAdNetworkTest, ClosingARewardedAdEarlyAsksAndThenPaysNothing) {
     w.world.Frames(60 * 6);
     EXPECT_FALSE(w.network->ShownFormat());
     EXPECT_EQ(w.rewards, 0);
+
+    // The next ad opens on its card, not on the question left from this one.
+    w.Load(AdFormat::Rewarded, kRewarded);
+    w.network->ShowAd(AdFormat::Rewarded, kRewarded);
+    w.world.Frames(1);
+    EXPECT_EQ(w.ButtonNamed("keepWatchingButton"), nullptr) << "asked before any press";
+    ASSERT_NE(w.ButtonNamed("closeButton"), nullptr);
+    w.ButtonNamed("closeButton")->Click();
+    EXPECT_NE(w.ButtonNamed("keepWatchingButton"), nullptr) << "asks again";
+    w.network->CloseShownAd();
+    w.Load(AdFormat::Rewarded, kRewarded);
+    w.network->ShowAd(AdFormat::Rewarded, kRewarded);
+    w.world.Frames(1);
+    EXPECT_EQ(w.ButtonNamed("keepWatchingButton"), nullptr) << "after a close from the driver";
 }
 
 TEST(TestAdNetworkTest, ShowFailuresAndShowingTwice) {
