@@ -146,9 +146,19 @@ void TestAdNetwork::CreateAdView(AdFormat format, const std::string& adUnitId) {
     view.object = format == AdFormat::Banner ? ui.banner : ui.mrec;
     view.loading = true;
     view.loaded = false;
+    view.shown = false;
     view.loadDoneAt = Now() + loadLatencySeconds;
-    if (view.object) {
-        view.object->SetActive(false);
+    RefreshView(view);
+}
+
+void TestAdNetwork::RefreshView(const View& view) {
+    if (!view.object) {
+        return;
+    }
+    // The banner's background colour fills its strip even without an ad, as the SDK's view does.
+    view.object->SetActive(view.shown && (view.loaded || view.format == AdFormat::Banner));
+    if (Engine::GameObject* creative = view.object->FindChild("label")) {
+        creative->SetActive(view.loaded);
     }
 }
 
@@ -167,15 +177,17 @@ void TestAdNetwork::ShowAdView(const std::string& adUnitId) {
     if (!view || !view->object) {
         return;
     }
-    view->object->SetActive(true);
+    view->shown = true;
+    RefreshView(*view);
     if (view->loaded) {
         Send(view->format, adUnitId, "revenue_paid");
     }
 }
 
 void TestAdNetwork::HideAdView(const std::string& adUnitId) {
-    if (View* view = FindView(adUnitId); view && view->object) {
-        view->object->SetActive(false);
+    if (View* view = FindView(adUnitId)) {
+        view->shown = false;
+        RefreshView(*view);
     }
 }
 
@@ -276,6 +288,7 @@ void TestAdNetwork::FinishLoads(double now) {
             view.loading = false;
             std::optional<AdErrorCode> failure = LoadOutcome(id);
             view.loaded = !failure;
+            RefreshView(view);
             Send(view.format, id, failure ? "load_failed" : "loaded", failure);
         }
     }

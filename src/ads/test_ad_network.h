@@ -17,6 +17,8 @@
 //    received" is sent the moment the countdown ends, and only then.
 //  - Showing while another full-screen ad shows fails with FullscreenAdAlreadyShowing; showing a
 //    unit with no waiting ad only logs a warning, as the SDK does.
+//  - A view shows its test creative only once it has loaded: until then a shown banner is its
+//    bare background strip and a shown medium rectangle is nothing (a placeholder unit never loads).
 //  - The banner strip and the medium-rectangle box let presses through to the game (they are
 //    never clicked); only the full-screen card sends "clicked" (its "Learn more" button).
 //  - Neither the key nor a unit id is ever logged or printed.
@@ -97,6 +99,8 @@ class TestAdNetwork : public Engine::Component, public AdSdk {
         AdFormat format = AdFormat::Banner;
         bool loading = false;
         bool loaded = false;
+        // Asked to show; what shows depends on whether an ad has loaded.
+        bool shown = false;
         double loadDoneAt = 0;
         Engine::GameObject* object = nullptr;
     };
@@ -126,6 +130,7 @@ class TestAdNetwork : public Engine::Component, public AdSdk {
 
     void BuildElements();
     void RefreshCard();
+    void RefreshView(const View& view);
     void FinishLoads(double now);
     void RunCountdown(double delta);
     void EndCountdown();

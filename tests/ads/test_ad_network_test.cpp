@@ -184,6 +184,31 @@ TEST(TestAdNetworkTest, ViewsStartHiddenAndFollowShowAndHide) {
     EXPECT_EQ(w.Events(), (std::vector<std::string>{
                               "ad banner loaded", "ad mrec load_failed InvalidAdUnitId -5603",
                               "ad banner revenue_paid"}));
+    // A medium rectangle that never loaded shows nothing when asked to show.
+    Engine::GameObject* mrec = w.network->GetGameObject()->FindChild("mrec");
+    ASSERT_NE(mrec, nullptr);
+    w.network->ShowAdView("placeholder");
+    EXPECT_FALSE(mrec->ActiveSelf());
+}
+
+TEST(TestAdNetworkTest, AViewShownBeforeItsAdLoadsShowsTheCreativeOnceLoaded) {
+    NetworkWorld w;
+    w.network->CreateAdView(AdFormat::Banner, "aaaaaaaaaaaaaaaa");
+    w.network->CreateAdView(AdFormat::MRec, "bbbbbbbbbbbbbbbb");
+    w.network->ShowAdView("aaaaaaaaaaaaaaaa");
+    w.network->ShowAdView("bbbbbbbbbbbbbbbb");
+    Engine::GameObject* banner = w.network->GetGameObject()->FindChild("banner");
+    Engine::GameObject* mrec = w.network->GetGameObject()->FindChild("mrec");
+    ASSERT_NE(banner, nullptr);
+    ASSERT_NE(mrec, nullptr);
+    EXPECT_TRUE(banner->ActiveSelf()) << "the bare background strip";
+    EXPECT_FALSE(banner->FindChild("label")->ActiveSelf());
+    EXPECT_FALSE(mrec->ActiveSelf());
+    w.world.Frames(40);
+    EXPECT_TRUE(banner->FindChild("label")->ActiveSelf());
+    EXPECT_TRUE(mrec->ActiveSelf());
+    w.network->HideAdView("bbbbbbbbbbbbbbbb");
+    EXPECT_FALSE(mrec->ActiveSelf());
 }
 
 }  // namespace
