@@ -7,5 +7,8 @@
 
 void policypopup::onMenuClosed() {
     Engine::Log::Warning("policy accepted");
-    GetServices().prefs->SetInt(policyKey, 1);
+    Engine::PreferenceStore& prefs = *GetServices().prefs;
+    prefs.SetInt(policyKey, 1);
+    // Written through at once: the consent holds even if the app is killed right after.
+    prefs.Flush();
 }
