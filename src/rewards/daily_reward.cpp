@@ -26,6 +26,7 @@ void DailyReward::Start() {
                              std::to_string(rewards.rewardCount()) + "; starting over at 0");
         nextRewardIndex = 0;
         prefs.SetInt(kNextRewardKey, 0);
+        prefs.Flush();
     }
     if (!HasTable()) {
         Engine::Log::Error("[DailyReward] The reward table is empty; no daily reward is paid");

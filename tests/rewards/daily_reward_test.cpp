@@ -106,6 +106,8 @@ TEST(DailyRewardTest, AStoredIndexOutsideTheTableStartsOverAtZeroWithAWarning) {
         EXPECT_EQ(panel.reward->nextRewardIndex, 0) << stored;
         EXPECT_EQ(panel.amount->text, "+5");
         EXPECT_EQ(world.prefs->GetInt(DailyReward::kNextRewardKey), 0);
+        Engine::FilePreferenceStore disk(world.files.DataPath("prefs.json"), "t");
+        EXPECT_EQ(disk.GetInt(DailyReward::kNextRewardKey, -99), 0) << "written through at once";
         EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
     }
 }
