@@ -39,6 +39,12 @@ void SpinWheel::Spin() {
         SetStatus(kNoAdText);
         return;
     }
+    if (!control->CanSpin()) {
+        // Content without a piece to win: the player's ad is not spent on a wheel that cannot turn.
+        Engine::Log::Error("[SpinWheel] No piece of the wheel has a chance above 0; no ad is shown");
+        SetUsable(true);
+        return;
+    }
     SetStatus("");
     ads->ShowRewardedAd();
     // The spin does not wait for the ad's reward.

@@ -8,6 +8,8 @@
 // Decisions:
 //  - A press while no rewarded ad is ready (or while no ad component runs) makes the button
 //    usable again and says "No ad available right now" in `statusText`; nothing spins.
+//  - A press while the wheel has no piece with a chance above 0 shows no ad and spins nothing: the
+//    error is logged and the button stays usable.
 //  - Diamonds and points are credited under the source "wheel". A failed credit shows no error here: the
 //    text and the popup appear anyway.
 #pragma once

@@ -59,6 +59,10 @@ Engine::RandomSource& SpinWheelControl::Random() {
     return *GetServices().random;
 }
 
+bool SpinWheelControl::CanSpin() const {
+    return !spinning && PickPieceIndex(pieces, 0).has_value();
+}
+
 bool SpinWheelControl::Spin() {
     if (spinning) {
         return false;

@@ -44,6 +44,8 @@ class SpinWheelControl : public Engine::Component {
     // Picks a piece and starts turning; false when a spin runs already or no piece can be chosen.
     bool Spin();
     bool IsSpinning() const { return spinning; }
+    // No spin runs and some piece has a chance above 0.
+    bool CanSpin() const;
     // The piece the running (or last) spin stops on.
     std::optional<int> ChosenIndex() const { return chosen; }
 
