@@ -8,6 +8,9 @@
 namespace Tavik {
 
 float ProgressBar::GetBarWidth(float progress) const {
+    if (progress <= 0) {
+        return 0;
+    }
     float trackWidth = barFillArea ? barFillArea->GetRect().width : minSize;
     return minSize + (trackWidth - minSize) * progress;
 }

@@ -1,5 +1,6 @@
 // A horizontal progress bar: a fill element inside a track, grown by its width from a minimum
-// width at 0 % to the track's full width at 100 %.
+// width just above 0 % to the track's full width at 100 %. At 0 % there is no fill at all: a dot
+// would claim progress the bar does not have.
 //
 // The scene provides: `barFillArea` (the full track) and `bar` (the fill, a child of the track
 // anchored at its left edge so a wider size delta grows it rightwards), and optionally `minSize`.
@@ -22,7 +23,7 @@ class ProgressBar : public Engine::Component {
     Engine::RectTransform* barFillArea = nullptr;
     // The fill, sized through its size delta x.
     Engine::RectTransform* bar = nullptr;
-    // Canvas units: the fill's width at 0 %.
+    // Canvas units: the fill's width as progress leaves 0 % (a pill keeps its round ends).
     float minSize = 60;
 
     // Progress is a fraction 0 … 1 in all three operations.
@@ -36,7 +37,7 @@ class ProgressBar : public Engine::Component {
     // fill shows `fromProgress` at once.
     void SetProgressAnimated(float fromProgress, float toProgress, float animDuration,
                              float startDelay);
-    // minSize + (track width − minSize) × progress.
+    // 0 at 0 % (and below), else minSize + (track width − minSize) × progress.
     float GetBarWidth(float progress) const;
 
   protected:

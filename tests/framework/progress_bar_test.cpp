@@ -36,17 +36,19 @@ class ProgressBarTest : public ::testing::Test {
     ProgressBar* progress = nullptr;
 };
 
-TEST_F(ProgressBarTest, WidthGrowsFromMinSizeToTheTrack) {
+// An empty bar has no fill; any progress at all shows at least minSize.
+TEST_F(ProgressBarTest, WidthIsNoneAtZeroAndGrowsFromMinSizeToTheTrack) {
     struct Case {
         float progress;
         float width;
     };
-    for (Case c :
-         {Case{0, 60}, Case{0.3f, 60 + 400 * 0.3f}, Case{0.5f, 260}, Case{1, kTrackWidth}}) {
+    for (Case c : {Case{0, 0}, Case{-0.1f, 0}, Case{0.001f, 60 + 400 * 0.001f},
+                   Case{0.3f, 60 + 400 * 0.3f}, Case{0.5f, 260}, Case{1, kTrackWidth}}) {
         EXPECT_FLOAT_EQ(progress->GetBarWidth(c.progress), c.width) << c.progress;
     }
     progress->minSize = 100;
     EXPECT_FLOAT_EQ(progress->GetBarWidth(0.5f), 100 + 360 * 0.5f);
+    EXPECT_FLOAT_EQ(progress->GetBarWidth(0), 0);
 }
 
 TEST_F(ProgressBarTest, SetProgressAppliesAtTheEndOfTheFrameAndTheLastCallWins) {
@@ -78,7 +80,7 @@ TEST_F(ProgressBarTest, AnInactiveBarKeepsTheValueUntilTheEndOfTheFrameItIsEnabl
     EXPECT_FLOAT_EQ(Width(), 660) << "a disabled bar waits too";
     progress->SetEnabled(true);
     world.Frames(1);
-    EXPECT_FLOAT_EQ(Width(), 60);
+    EXPECT_FLOAT_EQ(Width(), 0);
 }
 
 TEST_F(ProgressBarTest, ASetCutOffByDeactivationIsAppliedOnceActiveAgain) {
@@ -94,11 +96,11 @@ TEST_F(ProgressBarTest, ASetCutOffByDeactivationIsAppliedOnceActiveAgain) {
 TEST_F(ProgressBarTest, AnimationReplacesAValueKeptWhileInactive) {
     track->SetActive(false);
     progress->SetProgress(0.5f);
-    progress->SetProgressAnimated(0, 1, 10, 0);
+    progress->SetProgressAnimated(0.2f, 1, 10, 0);
     track->SetActive(true);
     world.Frame(0.1);
-    EXPECT_GT(Width(), 60);
-    EXPECT_LT(Width(), 100) << "the kept value must not overwrite the animation";
+    EXPECT_GT(Width(), progress->GetBarWidth(0.2f));
+    EXPECT_LT(Width(), 180) << "the kept value must not overwrite the animation";
 }
 
 TEST_F(ProgressBarTest, AnimatedChangeWaitsItsDelayThenGrows) {

@@ -147,7 +147,8 @@ TEST_F(BundleScreenTest, PackRowsShowProgressOrWhatOpensThem) {
     float track = ::Testing::kProgressTrackWidth;
     EXPECT_FLOAT_EQ(open->progressBarContainer->bar->sizeDelta.x, 60 + (track - 60) * 0.3f);
     EXPECT_EQ(menus.PackRow("pack_long")->progressText->text, "0 / 30");
-    EXPECT_FLOAT_EQ(menus.PackRow("pack_long")->progressBarContainer->bar->sizeDelta.x, 60);
+    EXPECT_FLOAT_EQ(menus.PackRow("pack_long")->progressBarContainer->bar->sizeDelta.x, 0)
+        << "an empty pack shows no fill";
 
     // Rows are laid out top down in catalogue order.
     auto rows = menus.ShownPackRows();
