@@ -5,6 +5,8 @@
 
 namespace {
 
+using Engine::CentredLine;
+using Engine::FitCentredOn;
 using Engine::LayoutText;
 using Engine::TextLine;
 
@@ -71,6 +73,35 @@ TEST(TextLayoutTest, OverlongWordBreaksBetweenUtf8Characters) {
     // "é" is two bytes (20 pixels here): a break never splits it.
     std::vector<std::string> lines = Wrap("\xC3\xA9\xC3\xA9\xC3\xA9", 30);
     EXPECT_EQ(lines, (std::vector<std::string>{"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"}));
+}
+
+// A title in a 600 px rect whose parent's centre lies 400 px from the rect's left: room for
+// 400 px there. Lines are 10 px per font pixel.
+TEST(TextLayoutTest, CentredOnTheParentWhenTheLineFitsThereShrunkIfNeedBe) {
+    auto widthAt = [](int pixels) { return 10.0f * static_cast<float>(pixels); };
+    struct Case {
+        const char* name;
+        float centre;
+        int pixels;
+        int minPixels;
+        std::optional<CentredLine> expected;
+    };
+    for (const Case& c : {
+             Case{"fits at its size", 400, 30, 26, CentredLine{30, 250}},
+             Case{"fits exactly", 400, 40, 36, CentredLine{40, 200}},
+             Case{"fits a little smaller", 400, 44, 38, CentredLine{40, 200}},
+             Case{"too long even at the smallest", 400, 50, 45, std::nullopt},
+             Case{"no shrinking allowed", 400, 41, 41, std::nullopt},
+             Case{"centre past the rect", 650, 10, 5, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::optional<CentredLine> got = FitCentredOn(c.centre, 600, c.pixels, c.minPixels, widthAt);
+        ASSERT_EQ(got.has_value(), c.expected.has_value());
+        if (got) {
+            EXPECT_EQ(got->fontPixels, c.expected->fontPixels);
+            EXPECT_FLOAT_EQ(got->left, c.expected->left);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The wallet in the scene: the diamond balance in the header bar, the login panel on the home
 // screen (status line and Retry), the award banner over everything, and the wallet component.
 #include "app/scene/scene_parts.h"
+#include "app/scene/top_bar_layout.h"
 #include "app/scene/ui_factory.h"
 #include "app/theme.h"
 #include "engine/ui/animator.h"
@@ -14,20 +15,21 @@ using Engine::GameObject;
 using Engine::TextAlignment;
 
 namespace {
-constexpr Engine::Vector2 kBalanceSize{250, 100};
 constexpr float kBannerHeight = 150;
 constexpr float kAmountWidth = 300;
 }  // namespace
 
 void BuildWalletBalance(GameObject* bar, SceneContext& context) {
-    GameObject* balance = Ui::Node(bar, "wallet", kBalanceSize);
-    Ui::Place(balance, {1, 0.5f}, {-270, -10}, kBalanceSize);
+    using namespace TopBarLayout;
+    GameObject* balance = Ui::Node(bar, "wallet", kPillSize);
+    Ui::Place(balance, {1, 0.5f}, {-kSideInset, kUpperPillY}, kPillSize);
     Ui::AddImage(balance, "ui/pill", Theme::kPanel);
-    Ui::MakeIcon(balance, "dimondIcon", "ui/diamond", Theme::kDiamond, {62, 62}, {-75, 0});
+    Ui::MakeIcon(balance, "dimondIcon", "ui/diamond", Theme::kDiamond,
+                 {kPillIconSize, kPillIconSize}, {kPillIconX, 0});
     GameObject* amount = Ui::Node(balance, "dimondText");
-    Ui::Fill(amount, 100, 0, 20, 0);
+    Ui::Fill(amount, kPillTextLeft, 0, 20, 0);
     context.wallet.dimondText =
-        Ui::AddLabel(amount, "-", 46, Theme::kText, TextAlignment::MiddleLeft, true);
+        Ui::AddLabel(amount, "-", kPillFontSize, Theme::kText, TextAlignment::MiddleLeft, true);
     Ui::Tag(amount, "wallet/dimondText");
 }
 

@@ -30,6 +30,12 @@ class Text : public Graphic {
     bool bold = false;
     TextAlignment alignment = TextAlignment::MiddleCenter;
     bool richText = true;
+    // For a one-line centred label whose rect lies off its parent's centre (a title between a
+    // bar's buttons): the line is centred on the parent's centre whenever it fits the rect there,
+    // at `fontSize` or shrunk as far as `minFontSize` (canvas units; 0: not shrunk); a line that
+    // does not is centred in its own rect at `fontSize`.
+    bool centreOnParent = false;
+    float minFontSize = 0;
 
     // The string as shown: colour tags removed when rich text is on.
     std::string PlainText() const;

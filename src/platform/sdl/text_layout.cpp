@@ -1,6 +1,8 @@
 // Greedy word wrapping over coloured runs.
 #include "platform/sdl/text_layout.h"
 
+#include <algorithm>
+
 namespace Engine {
 namespace {
 
@@ -167,6 +169,18 @@ std::vector<TextLine> LayoutText(const std::vector<RichTextRun>& runs, float max
     }
     flushWord();
     return builder.Finish();
+}
+
+std::optional<CentredLine> FitCentredOn(float centre, float rectWidth, int fontPixels,
+                                        int minFontPixels,
+                                        const std::function<float(int fontPixels)>& lineWidthAt) {
+    for (int pixels = fontPixels; pixels >= std::max(1, minFontPixels); --pixels) {
+        float half = lineWidthAt(pixels) / 2;
+        if (centre - half >= 0 && centre + half <= rectWidth) {
+            return CentredLine{pixels, centre - half};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,18 @@ using MeasureText = std::function<float(std::string_view text)>;
 // gives a line even when empty.
 std::vector<TextLine> LayoutText(const std::vector<RichTextRun>& runs, float maxWidth,
                                  const MeasureText& measure);
+
+// A one-line label's size and left edge, in pixels, when centred away from its rect's middle.
+struct CentredLine {
+    int fontPixels = 0;
+    float left = 0;
+};
+
+// The largest font size from `fontPixels` down to `minFontPixels` at which one line
+// (`lineWidthAt` gives its width at a size) lies within [0, rectWidth] when centred on `centre`;
+// nothing when none does.
+std::optional<CentredLine> FitCentredOn(float centre, float rectWidth, int fontPixels,
+                                        int minFontPixels,
+                                        const std::function<float(int fontPixels)>& lineWidthAt);
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/format.h"
@@ -115,14 +116,29 @@ std::vector<TextLine> SdlTextRenderer::Layout(const Text& label, int fontPixels,
 }
 
 void SdlTextRenderer::Draw(const Text& label, const ScreenFrame& frame, float pixelsPerUnit,
-                           Color tint) {
+                           Color tint, std::optional<float> parentCentre) {
     int pixels = static_cast<int>(std::lround(label.fontSize * pixelsPerUnit));
     float width = frame.Width();
     float height = frame.Height();
     if (label.text.empty() || pixels < 1 || pixels > kMaxFontPixels || width <= 0 || height <= 0) {
         return;
     }
-    std::vector<TextLine> lines = Layout(label, pixels, width);
+    std::optional<CentredLine> centred;
+    if (parentCentre && label.text.find('\n') == std::string::npos) {
+        int minPixels = label.minFontSize > 0
+                            ? static_cast<int>(std::lround(label.minFontSize * pixelsPerUnit))
+                            : pixels;
+        centred = FitCentredOn(*parentCentre, width, pixels, std::min(minPixels, pixels),
+                               [&](int fontPixels) {
+                                   std::vector<TextLine> one = Layout(label, fontPixels, 0);
+                                   return one.empty() ? 0.0f : one.front().width;
+                               });
+        if (centred) {
+            pixels = centred->fontPixels;
+        }
+    }
+    // A centred line is known to fit: laid out without wrapping, it stays one line.
+    std::vector<TextLine> lines = Layout(label, pixels, centred ? 0 : width);
     TTF_Font* font = Font(label.bold, pixels);
     if (!font || lines.empty()) {
         return;
@@ -134,7 +150,8 @@ void SdlTextRenderer::Draw(const Text& label, const ScreenFrame& frame, float pi
                                            : (height - blockHeight) / 2;
     for (size_t i = 0; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
-        float left = IsLeft(label.alignment)    ? 0
+        float left = centred                    ? centred->left
+                     : IsLeft(label.alignment)  ? 0
                      : IsRight(label.alignment) ? width - line.width
                                                 : (width - line.width) / 2;
         float y = std::round(top + lineSkip * static_cast<float>(i));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,7 +29,10 @@ class SdlTextRenderer {
 
     // Draws `label` over `frame`; `pixelsPerUnit` converts its font size to screen pixels and
     // `tint` (the canvas groups' alpha, a disabled button's tint) multiplies every run's colour.
-    void Draw(const Text& label, const ScreenFrame& frame, float pixelsPerUnit, Color tint);
+    // `parentCentre` (pixels from the frame's left edge) is where a label that centres on its
+    // parent puts its line when the line fits there.
+    void Draw(const Text& label, const ScreenFrame& frame, float pixelsPerUnit, Color tint,
+              std::optional<float> parentCentre = std::nullopt);
 
     // The laid-out lines of `label` at `fontPixels` in a rect `widthPixels` wide (for tests);
     // empty without a font.

@@ -144,6 +144,22 @@ void SdlUiRenderer::DrawObject(const GameObject& object, const Canvas* canvas, c
     }
 }
 
+std::optional<float> SdlUiRenderer::ParentCentreOf(const Text& label, const ScreenFrame& frame) {
+    const GameObject* object = label.GetGameObject();
+    const GameObject* parent = object ? object->Parent() : nullptr;
+    if (!label.centreOnParent || !parent) {
+        return std::nullopt;
+    }
+    Rect outer = parent->Transform().GetRect();
+    Vector2 centre = object->Transform().ParentToLocal(
+        {outer.x + outer.width / 2, outer.y + outer.height / 2});
+    Rect own = object->Transform().GetRect();
+    if (own.width == 0) {
+        return std::nullopt;
+    }
+    return (centre.x - own.x) / own.width * frame.Width();
+}
+
 float SdlUiRenderer::PixelsPerUnit(const GameObject& object, const ScreenFrame& frame) {
     Rect rect = object.Transform().GetRect();
     return rect.height != 0 ? frame.Height() / std::fabs(rect.height)
@@ -156,7 +172,7 @@ void SdlUiRenderer::DrawGraphic(const Graphic& graphic, const ScreenFrame& frame
         DrawImage(*image, frame, pixelsPerUnit, tint);
     } else if (const auto* label = dynamic_cast<const Text*>(&graphic)) {
         batch->Flush();
-        text->Draw(*label, frame, pixelsPerUnit, tint);
+        text->Draw(*label, frame, pixelsPerUnit, tint, ParentCentreOf(*label, frame));
     }
 }
 

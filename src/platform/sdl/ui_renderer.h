@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -62,6 +63,9 @@ class SdlUiRenderer {
     // `tint` multiplies the colours of the object's graphics and its subtree's.
     void DrawObject(const GameObject& object, const Canvas* canvas, const Clip& clip, Color tint);
     static float PixelsPerUnit(const GameObject& object, const ScreenFrame& frame);
+    // Pixels from the label's left edge, along its line, to its parent's centre, for a label
+    // that centres on its parent; nothing for any other.
+    static std::optional<float> ParentCentreOf(const Text& label, const ScreenFrame& frame);
     void DrawGraphic(const Graphic& graphic, const ScreenFrame& frame, float pixelsPerUnit,
                      Color tint);
     void DrawImage(const Image& image, const ScreenFrame& frame, float pixelsPerUnit, Color tint);
