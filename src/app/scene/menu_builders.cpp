@@ -95,8 +95,10 @@ Engine::Template PackRowTemplate() {
         Ui::MakeIcon(locked, "lock", "ui/lock", Theme::kTextMuted, {84, 84}, {400, 0});
         item->lockedContainer = locked;
         // What opens the pack, as a warm pill along the row's bottom, clear of the description.
-        GameObject* starsLocked = Ui::Node(locked, "starsLockedContainer", {360, 72});
-        Ui::Place(starsLocked, {0, 0}, {40, 18}, {360, 72});
+        // Wide enough for "Collect" and a three-digit count in one line at half scale, where
+        // the font rounds up.
+        GameObject* starsLocked = Ui::Node(locked, "starsLockedContainer", {420, 72});
+        Ui::Place(starsLocked, {0, 0}, {40, 18}, {420, 72});
         Ui::AddImage(
             starsLocked, "ui/pill",
             Engine::Color{Theme::kAccentWarm.r, Theme::kAccentWarm.g, Theme::kAccentWarm.b, 0.16f});
@@ -104,7 +106,7 @@ Engine::Template PackRowTemplate() {
         Ui::Fill(amount, 24, 0, 84, 0);
         item->starAmountText =
             Ui::AddLabel(amount, "", 42, Theme::kAccentWarm, TextAlignment::MiddleRight, true);
-        Ui::MakeIcon(starsLocked, "star", "ui/star", Theme::kAccentWarm, {52, 52}, {128, 0});
+        Ui::MakeIcon(starsLocked, "star", "ui/star", Theme::kAccentWarm, {52, 52}, {158, 0});
         item->starsLockedContainer = starsLocked;
 
         GameObject* name = Ui::Node(row.get(), "nameText");
@@ -115,8 +117,9 @@ Engine::Template PackRowTemplate() {
         item->lockedNameColor = Theme::kTextMuted;
         GameObject* description = Ui::Node(row.get(), "descriptionText");
         Ui::TopBand(description, 110, 86, 48);
-        // Keep clear of the lock icon on the right.
-        description->Transform().SetOffsetMax({-150, description->Transform().OffsetMax().y});
+        // Clear of the lock icon on the right by a gap that still reads at half scale; the
+        // longest shipped descriptions take two lines, which end above the "Collect N" pill.
+        description->Transform().SetOffsetMax({-200, description->Transform().OffsetMax().y});
         item->descriptionText =
             Ui::AddLabel(description, "", 34, Theme::kTextMuted, TextAlignment::UpperLeft);
 
