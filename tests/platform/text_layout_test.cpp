@@ -95,7 +95,8 @@ TEST(TextLayoutTest, CentredOnTheParentWhenTheLineFitsThereShrunkIfNeedBe) {
              Case{"centre past the rect", 650, 10, 5, std::nullopt},
          }) {
         SCOPED_TRACE(c.name);
-        std::optional<CentredLine> got = FitCentredOn(c.centre, 600, c.pixels, c.minPixels, widthAt);
+        std::optional<CentredLine> got =
+            FitCentredOn(c.centre, 600, c.pixels, c.minPixels, widthAt);
         ASSERT_EQ(got.has_value(), c.expected.has_value());
         if (got) {
             EXPECT_EQ(got->fontPixels, c.expected->fontPixels);

@@ -151,8 +151,8 @@ std::optional<float> SdlUiRenderer::ParentCentreOf(const Text& label, const Scre
         return std::nullopt;
     }
     Rect outer = parent->Transform().GetRect();
-    Vector2 centre = object->Transform().ParentToLocal(
-        {outer.x + outer.width / 2, outer.y + outer.height / 2});
+    Vector2 centre =
+        object->Transform().ParentToLocal({outer.x + outer.width / 2, outer.y + outer.height / 2});
     Rect own = object->Transform().GetRect();
     if (own.width == 0) {
         return std::nullopt;
