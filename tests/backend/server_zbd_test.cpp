@@ -603,8 +603,8 @@ TEST_P(ZbdStoresTest, AWithdrawalIsPaidOnceRefundedOnFailureAndKeepsBothCaps) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, ZbdStoresTest,
                          ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
-                         [](const ::testing::TestParamInfo<StoreKind>& info) {
-                             return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres";
+                         [](const ::testing::TestParamInfo<StoreKind>& instance) {
+                             return instance.param == StoreKind::Sqlite ? "Sqlite" : "Postgres";
                          });
 
 }  // namespace
