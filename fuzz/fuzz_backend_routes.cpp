@@ -14,6 +14,7 @@
 #include "backend/limits.h"
 #include "backend/store.h"
 #include "backend/title_content.h"
+#include "backend/zbd_scripts.h"
 #include "platform/headless/temporary_folder.h"
 
 namespace {
@@ -32,6 +33,8 @@ struct Server {
     Backend::TitleContent content;
     std::chrono::system_clock::time_point now =
         date::sys_days(date::year(2026) / 12 / 25) + std::chrono::hours(10);
+    // No ZBD set up: its two scripts refuse, as on a server started without it.
+    Backend::ZbdScripts zbd{*store, limits, std::nullopt, std::string(64, '0'), 600};
     std::unique_ptr<Backend::ClientApi> api;
     std::string ticket;
     int sinceLogin = 0;
@@ -46,7 +49,7 @@ struct Server {
         limits.requestsPerMinute = 0;
         api = std::make_unique<Backend::ClientApi>(*store, accountIds, options, limits,
                                                    *date::locate_zone("UTC"), content,
-                                                   [this] { return now; });
+                                                   [this] { return now; }, zbd);
     }
 
     // A fresh session now and then: tickets expire as the clock moves on.
