@@ -188,8 +188,8 @@ void PlayfabAuth::OnTitleData(const std::map<std::string, std::string>& data) {
     // force until now), so none is counted again.
     auto waiting = std::move(awaitingReady);
     awaitingReady.clear();
-    for (const auto& [amount, source] : waiting) {
-        SendAward(amount, source);
+    for (WaitingAward& award : waiting) {
+        SendAward(award.amount, award.source, std::move(award.answered));
     }
 }
 
@@ -214,19 +214,19 @@ void PlayfabAuth::ShowPanelStatus(const std::string& text, bool canRetry) {
     }
 }
 
-void PlayfabAuth::AddDimond(int AmountDimond, const std::string& source) {
+void PlayfabAuth::AddDimond(int AmountDimond, const std::string& source, AwardAnswer answered) {
     if (state != LoginState::Ready) {
         // Sent without an account id it would name no one, and before the title data it would
         // escape the daily limit; it goes out once the wallet is ready.
         Engine::Log::Info("[PlayfabAuth] an award of " + std::to_string(AmountDimond) +
                           " waits for the login");
-        awaitingReady.emplace_back(AmountDimond, source);
+        awaitingReady.push_back({AmountDimond, source, std::move(answered)});
         return;
     }
-    SendAward(AmountDimond, source);
+    SendAward(AmountDimond, source, std::move(answered));
 }
 
-void PlayfabAuth::SendAward(int amount, const std::string& source) {
+void PlayfabAuth::SendAward(int amount, const std::string& source, AwardAnswer answered) {
     Engine::BackendClient* backend = GetServices().backend;
     if (!backend) {
         return;
@@ -239,12 +239,19 @@ void PlayfabAuth::SendAward(int amount, const std::string& source) {
     request.generatePlayStreamEvent = true;
     backend->ExecuteCloudScript(
         request, this,
-        [this, amount](const Engine::ExecuteCloudScriptResult&) {
+        [this, amount, answered](const Engine::ExecuteCloudScriptResult&) {
             StartRoutine(PlayAward(amount));
+            if (answered) {
+                answered(nullptr);
+            }
         },
-        [this, amount](const Engine::PlayFabError& error) {
+        [this, amount, answered](const Engine::PlayFabError& error) {
             Engine::Log::Warning("[PlayfabAuth] an award of " + std::to_string(amount) +
                                  " was not credited: " + error.GenerateErrorReport());
+            if (answered) {
+                answered(&error);
+                return;
+            }
             ShowMessage(kAwardFailedText);
         });
 }

@@ -34,6 +34,7 @@
 //    the label agrees with the server; 0 when the answer does not say.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -96,9 +97,11 @@ class PlayfabAuth : public Engine::Component {
     void GetTitleData();
     // Credits `AmountDimond` diamonds to this account through "AddGameCurrency"; on success the
     // banner plays and the local balance rises 0.8 s later. Before the login and the title data
-    // have succeeded the award waits for them.
+    // have succeeded the award waits for them. `answered`, when given, hears the outcome (null on
+    // success, else the error) and then shows any failure itself: the banner stays quiet.
+    using AwardAnswer = std::function<void(const Engine::PlayFabError*)>;
     void AddDimond(int AmountDimond) { AddDimond(AmountDimond, "level"); }
-    void AddDimond(int AmountDimond, const std::string& source);
+    void AddDimond(int AmountDimond, const std::string& source, AwardAnswer answered = {});
     // Adds to the local balance and refreshes its label; no backend call.
     void SetDimond(int add);
     int GetDimond() const { return dimond; }
@@ -144,7 +147,7 @@ class PlayfabAuth : public Engine::Component {
     void OnTitleData(const std::map<std::string, std::string>& data);
     void ShowFailure(const std::string& step, const Engine::PlayFabError& error);
     void ShowPanelStatus(const std::string& text, bool canRetry);
-    void SendAward(int amount, const std::string& source);
+    void SendAward(int amount, const std::string& source, AwardAnswer answered);
     Engine::Routine PlayAward(int amount);
     void RefreshBalanceText();
     void SendCashOut(const std::string& email, Engine::Weak<TimeCashOutMnager> timer);
@@ -159,6 +162,11 @@ class PlayfabAuth : public Engine::Component {
     Tavik::GuardedSetting<Engine::Animator> animatorGuard;
     Tavik::GuardedSetting<WalletBanner> bannerGuard;
     LoginState state = LoginState::NotStarted;
-    std::vector<std::pair<int, std::string>> awaitingReady;
+    struct WaitingAward {
+        int amount;
+        std::string source;
+        AwardAnswer answered;
+    };
+    std::vector<WaitingAward> awaitingReady;
     bool cashOutInFlight = false;
 };

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/services.h"
 #include "engine/ui/text.h"
+#include "engine/weak.h"
 #include "rewards/playfab_auth.h"
 
 namespace {
@@ -52,8 +53,10 @@ void ReferralSystem::Getdata(const std::string& ID) {
     backend->GetUserData(
         this,
         [this, ID](const std::map<std::string, Engine::UserDataRecord>& data) {
+            // The mark may stand for a redemption whose 200 was lost: ask for it again. The server
+            // pays it once, and only with a referral on record; its refusal means "used".
             if (data.count("referralSystem")) {
-                Finish(kUsedText);
+                SendPlayerReward(true);
                 return;
             }
             SendDimond(ID, kOwnerReward);
@@ -83,16 +86,35 @@ void ReferralSystem::SendDimond(const std::string& Id, int AmountDimond) {
         [this](const Engine::ExecuteCloudScriptResult&) {
             Engine::Log::Info("Work");
             Senddata();
-            if (PlayfabAuth* wallet = PlayfabAuth::playfab) {
-                wallet->AddDimond(kPlayerReward, "referral");
-            }
-            Finish(kSuccessText);
+            SendPlayerReward(false);
         },
         [this](const Engine::PlayFabError& error) {
             Engine::Log::Warning("[ReferralSystem] the referral was not credited: " +
                                  error.GenerateErrorReport());
             Finish(std::string(kFailedText) + ": " + Reason(error));
         });
+}
+
+void ReferralSystem::SendPlayerReward(bool again) {
+    PlayfabAuth* wallet = PlayfabAuth::playfab;
+    if (!wallet) {
+        Finish(kFailedText);
+        return;
+    }
+    Engine::Weak<ReferralSystem> self(this);
+    wallet->AddDimond(kPlayerReward, "referral", [self, again](const Engine::PlayFabError* error) {
+        ReferralSystem* referral = self.Get();
+        if (!referral) {
+            return;
+        }
+        if (!error) {
+            referral->Finish(kSuccessText);
+        } else if (again && error->httpCode != 0) {
+            referral->Finish(kUsedText);
+        } else {
+            referral->Finish(std::string(kFailedText) + ": " + Reason(*error));
+        }
+    });
 }
 
 void ReferralSystem::Senddata() {

@@ -8,9 +8,13 @@
 //  - One redemption at a time: a tap while one is under way is ignored (`isRedeeming`), so a
 //    double tap redeems once.
 //  - The steps after the checks run in order: the 320 to the code's owner first; only when the
-//    server has credited it are the used-code mark written, the player's 200 sent and "You got 200
-//    coins !" shown. A refused or lost 320 shows kFailedText with the server's reason (or the lost
-//    connection) and leaves the player free to try again.
+//    server has credited it are the used-code mark written and the player's 200 sent, and "You got
+//    200 coins !" is shown only once the 200 is credited. A refused or lost 320 or 200 shows
+//    kFailedText with the server's reason (or the lost connection) and leaves the player free to
+//    try again.
+//  - A code entered with the mark present asks for the 200 again instead of answering at once: a
+//    lost 200 is paid then (the server pays it once, and only with a referral on record); the
+//    server's refusal shows kUsedText.
 //  - The mark "referralSystem" is written Private: only the player's own account reads it.
 //  - A failed read of the player's own user data ends the attempt without a message, as before;
 //    the player may tap again.
@@ -52,11 +56,15 @@ class ReferralSystem : public Engine::Component {
 
     // Refuses the player's own code, then asks whether an account `ID` exists.
     void Check(const std::string& ID);
-    // Refuses a second code (the mark is present, whatever its value), else credits the owner.
+    // A second code (the mark is present, whatever its value) pays no referral; else credits the
+    // owner.
     void Getdata(const std::string& ID);
     // Credits `AmountDimond` to the account `Id` ("AddGameCurrency" with source "referral"); on
-    // success the mark, the player's own reward and the success text follow.
+    // success the mark and the player's own reward follow.
     void SendDimond(const std::string& Id, int AmountDimond);
+    // Asks the wallet for the player's 200 and shows the outcome; `again` when a redemption is
+    // already on record, so the server's refusal means the code was used.
+    void SendPlayerReward(bool again);
     // Writes the used-code mark {"referralSystem": "true"}, Private.
     void Senddata();
 
