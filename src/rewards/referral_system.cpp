@@ -19,6 +19,13 @@ std::string Reason(const Engine::PlayFabError& error) {
     return error.errorMessage.empty() ? error.error : error.errorMessage;
 }
 
+// The server's refusal of a second referral for this account (its words). The mark may have been
+// lost, so such an account is treated like a marked one.
+bool AlreadyReferred(const Engine::PlayFabError& error) {
+    return error.httpCode != 0 &&
+           error.errorMessage.find("already used a referral code") != std::string::npos;
+}
+
 }  // namespace
 
 void ReferralSystem::ClickButton() {
@@ -86,11 +93,14 @@ void ReferralSystem::SendDimond(const std::string& Id, int AmountDimond) {
         [this](const Engine::ExecuteCloudScriptResult&) {
             Engine::Log::Info("Work");
             Senddata();
-            SendPlayerReward(false);
         },
         [this](const Engine::PlayFabError& error) {
             Engine::Log::Warning("[ReferralSystem] the referral was not credited: " +
                                  error.GenerateErrorReport());
+            if (AlreadyReferred(error)) {
+                SendPlayerReward(true);
+                return;
+            }
             Finish(std::string(kFailedText) + ": " + Reason(error));
         });
 }
@@ -120,13 +130,18 @@ void ReferralSystem::SendPlayerReward(bool again) {
 void ReferralSystem::Senddata() {
     Engine::BackendClient* backend = GetServices().backend;
     if (!backend) {
+        SendPlayerReward(false);
         return;
     }
+    // The redemption stays under way until the mark is answered, so a quick second tap cannot
+    // pass the mark check; a lost mark still lets the 200 go out (the server refuses a second 320).
     backend->UpdateUserData(
-        {{"referralSystem", "true"}}, "Private", this, [](const Engine::BackendClient::Empty&) {},
-        [](const Engine::PlayFabError& error) {
+        {{"referralSystem", "true"}}, "Private", this,
+        [this](const Engine::BackendClient::Empty&) { SendPlayerReward(false); },
+        [this](const Engine::PlayFabError& error) {
             Engine::Log::Warning("[ReferralSystem] the used-code mark was not written: " +
                                  error.GenerateErrorReport());
+            SendPlayerReward(false);
         });
 }
 

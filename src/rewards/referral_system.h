@@ -6,7 +6,7 @@
 //
 // Decisions:
 //  - One redemption at a time: a tap while one is under way is ignored (`isRedeeming`), so a
-//    double tap redeems once.
+//    double tap redeems once. It is under way until its outcome is shown, past the mark's write.
 //  - The steps after the checks run in order: the 320 to the code's owner first; only when the
 //    server has credited it are the used-code mark written and the player's 200 sent, and "You got
 //    200 coins !" is shown only once the 200 is credited. A refused or lost 320 or 200 shows
@@ -14,7 +14,8 @@
 //    try again.
 //  - A code entered with the mark present asks for the 200 again instead of answering at once: a
 //    lost 200 is paid then (the server pays it once, and only with a referral on record); the
-//    server's refusal shows kUsedText.
+//    server's refusal shows kUsedText. The server's refusal of the 320 because this account has
+//    already used a code (a lost mark) is treated the same way.
 //  - The mark "referralSystem" is written Private: only the player's own account reads it.
 //  - A failed read of the player's own user data ends the attempt without a message, as before;
 //    the player may tap again.
@@ -65,7 +66,8 @@ class ReferralSystem : public Engine::Component {
     // Asks the wallet for the player's 200 and shows the outcome; `again` when a redemption is
     // already on record, so the server's refusal means the code was used.
     void SendPlayerReward(bool again);
-    // Writes the used-code mark {"referralSystem": "true"}, Private.
+    // Writes the used-code mark {"referralSystem": "true"}, Private; once it is answered (either
+    // way) the player's 200 goes out.
     void Senddata();
 
   private:

@@ -56,17 +56,20 @@ class ReferralWorld {
     ReferralSystem* referral = nullptr;
 };
 
-TEST(ReferralSystemTest, TheSuccessTextWaitsForThePlayersCredit) {
+TEST(ReferralSystemTest, TheOwnerFirstThenTheMarkThenThePlayersCreditThenTheText) {
     struct Case {
+        bool markWritten;
         bool credited;
         Engine::PlayFabError error;
         const char* message;
     };
     const Case cases[] = {
-        {true, {}, ReferralSystem::kSuccessText},
-        {false, kRefused,
+        {true, true, {}, ReferralSystem::kSuccessText},
+        // A lost mark still lets the 200 go out: the owner has been paid.
+        {false, true, {}, ReferralSystem::kSuccessText},
+        {true, false, kRefused,
          "The code could not be used: The referral bonus has already been paid to this account."},
-        {false, FakeBackend::NoConnection(),
+        {true, false, FakeBackend::NoConnection(),
          "The code could not be used: no connection to the server; try again."},
     };
     for (const Case& c : cases) {
@@ -76,20 +79,61 @@ TEST(ReferralSystemTest, TheSuccessTextWaitsForThePlayersCredit) {
         EXPECT_EQ(w.Args(0)["PlayFabID"], "FRIEND");
         EXPECT_EQ(w.Args(0)["Amount"], ReferralSystem::kOwnerReward);
         ASSERT_TRUE(w.backend.Succeed("ExecuteCloudScript", ReferralWorld::Credited()));
-        // The owner's 320 is in: the mark and the player's 200 go out, the text waits.
+        // The owner's 320 is in: the mark goes out; a second tap meanwhile starts nothing.
+        EXPECT_EQ(w.backend.OpenCount("UpdateUserData"), 1u);
+        EXPECT_EQ(w.backend.scripts.size(), 1u);
+        w.referral->ClickButton();
+        EXPECT_EQ(w.backend.OpenCount("GetAccountInfo"), 0u);
+        if (c.markWritten) {
+            ASSERT_TRUE(w.backend.Succeed("UpdateUserData", Engine::BackendClient::Empty{}));
+        } else {
+            ASSERT_TRUE(w.backend.Fail("UpdateUserData", FakeBackend::NoConnection()));
+        }
         ASSERT_EQ(w.backend.scripts.size(), 2u);
         EXPECT_EQ(w.Args(1)["PlayFabID"], "ME");
         EXPECT_EQ(w.Args(1)["Amount"], ReferralSystem::kPlayerReward);
         EXPECT_EQ(w.Args(1)["source"], "referral");
         EXPECT_EQ(w.Message(), "");
         EXPECT_TRUE(w.referral->isRedeeming);
-        w.backend.Succeed("UpdateUserData", Engine::BackendClient::Empty{});
         if (c.credited) {
             ASSERT_TRUE(w.backend.Succeed("ExecuteCloudScript", ReferralWorld::Credited()));
         } else {
             ASSERT_TRUE(w.backend.Fail("ExecuteCloudScript", c.error));
         }
         EXPECT_EQ(w.Message(), c.message) << c.message;
+        EXPECT_FALSE(w.referral->isRedeeming);
+    }
+}
+
+TEST(ReferralSystemTest, ARefusedOwnerCreditSendsNothingMoreUnlessTheCodeWasUsed) {
+    struct Case {
+        Engine::PlayFabError error;
+        bool asksAgain;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{200, "JavascriptException", 1099, "The referrer has reached today's limit of referral rewards."},
+         false,
+         "The code could not be used: The referrer has reached today's limit of referral rewards."},
+        {FakeBackend::NoConnection(), false,
+         "The code could not be used: no connection to the server; try again."},
+        // The mark was lost after an earlier redemption: as for a marked account.
+        {{200, "JavascriptException", 1099, "This account has already used a referral code."},
+         true,
+         ReferralSystem::kUsedText},
+    };
+    for (const Case& c : cases) {
+        ReferralWorld w;
+        w.Redeem("FRIEND", {});
+        ASSERT_TRUE(w.backend.Fail("ExecuteCloudScript", c.error));
+        EXPECT_EQ(w.backend.OpenCount("UpdateUserData"), 0u) << c.error.errorMessage;
+        ASSERT_EQ(w.backend.scripts.size(), c.asksAgain ? 2u : 1u);
+        if (c.asksAgain) {
+            EXPECT_EQ(w.Args(1)["PlayFabID"], "ME");
+            EXPECT_EQ(w.Args(1)["Amount"], ReferralSystem::kPlayerReward);
+            ASSERT_TRUE(w.backend.Fail("ExecuteCloudScript", kRefused));
+        }
+        EXPECT_EQ(w.Message(), c.message);
         EXPECT_FALSE(w.referral->isRedeeming);
     }
 }
