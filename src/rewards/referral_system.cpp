@@ -26,13 +26,24 @@ bool AlreadyReferred(const Engine::PlayFabError& error) {
            error.errorMessage.find("already used a referral code") != std::string::npos;
 }
 
+// A pasted code often carries spaces or a line break around it; ids never contain any.
+std::string Trimmed(const std::string& text) {
+    const char* space = " \t\r\n\f\v";
+    size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
 }  // namespace
 
 void ReferralSystem::ClickButton() {
-    if (id.empty() || isRedeeming) {
+    std::string code = Trimmed(id);
+    if (code.empty() || isRedeeming) {
         return;
     }
-    Check(id);
+    Check(code);
 }
 
 void ReferralSystem::Check(const std::string& ID) {

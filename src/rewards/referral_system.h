@@ -52,7 +52,8 @@ class ReferralSystem : public Engine::Component {
 
     // Bound to the code field's edits.
     void EnterID(const std::string& ID) { id = ID; }
-    // Bound to the button: redeems `id` (nothing for an empty one or while redeeming).
+    // Bound to the button: redeems `id` without the spaces around it (nothing for an empty one or
+    // while redeeming).
     void ClickButton();
 
     // Refuses the player's own code, then asks whether an account `ID` exists.

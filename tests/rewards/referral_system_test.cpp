@@ -175,5 +175,33 @@ TEST(ReferralSystemTest, AMarkedAccountAsksForTheLostCreditAgainAndNeverPaysTheO
     }
 }
 
+TEST(ReferralSystemTest, SpacesAroundAPastedCodeAreDroppedBeforeTheChecks) {
+    struct Case {
+        const char* typed;
+        bool asksForAccount;
+        const char* message;
+    };
+    const Case cases[] = {
+        {" ME", false, ReferralSystem::kOwnCodeText},
+        {"ME \n", false, ReferralSystem::kOwnCodeText},
+        {" \t ", false, ""},
+        {"\tFRIEND\r\n", true, ""},
+    };
+    for (const Case& c : cases) {
+        ReferralWorld w;
+        w.referral->EnterID(c.typed);
+        w.referral->ClickButton();
+        EXPECT_EQ(w.Message(), c.message) << c.typed;
+        ASSERT_EQ(w.backend.OpenCount("GetAccountInfo"), c.asksForAccount ? 1u : 0u) << c.typed;
+        if (c.asksForAccount) {
+            ASSERT_TRUE(w.backend.Succeed("GetAccountInfo", Engine::BackendClient::Empty{}));
+            ASSERT_TRUE(w.backend.Succeed("GetUserData",
+                                          std::map<std::string, Engine::UserDataRecord>{}));
+            ASSERT_EQ(w.backend.scripts.size(), 1u);
+            EXPECT_EQ(w.Args(0)["PlayFabID"], "FRIEND");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Testing

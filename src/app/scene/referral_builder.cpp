@@ -19,7 +19,7 @@ using Engine::GameObject;
 
 namespace {
 
-// Account ids are 16 hex digits; room for a pasted code with stray spaces.
+// Account ids are 16 hex digits; room for a pasted code with stray spaces (dropped on redeem).
 constexpr int kCodeLimit = 64;
 constexpr float kPanelTop = 1240;
 
