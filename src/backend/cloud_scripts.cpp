@@ -269,7 +269,11 @@ json CloudScripts::GetCashOut(const json& args, const ScriptCall& call) const {
     CashOutResult result = store.CashOut(request);
     switch (result.outcome) {
         case CashOutResult::Outcome::Booked:
-            return {{"satoshi", result.satoshi}, {"debited", result.debited}};
+            // The balance left, read in the booking's own transaction: a client's own subtraction
+            // would miss an award landing between its read and this call.
+            return {{"satoshi", result.satoshi},
+                    {"debited", result.debited},
+                    {"balance", result.balanceBefore - result.debited}};
         case CashOutResult::Outcome::TooLittle:
             throw Refusal{"A cash-out needs at least " + std::to_string(kCashOutUnit) +
                           " LC; the balance is " + std::to_string(result.balanceBefore) + "."};

@@ -30,8 +30,10 @@
 //  - Cash-out: a press while one is in flight is ignored. A "GetCashOut" the server refuses (or
 //    that fails on the network) shows "cashoutNotSuccess" and leaves the balance (the server's,
 //    just read) and the cooldown as they were. After a booked cash-out the local balance is
-//    what the server kept (the remainder below 500, as its answer's "debited" tells), not 0, so
-//    the label agrees with the server; 0 when the answer does not say.
+//    what the server kept, not 0: the server debits whole satoshis only and keeps the remainder
+//    below 500 (plus any award that landed meanwhile), so a 0 would leave the label wrong until
+//    the next login. The value is the answer's "balance", read where the debit was booked; 0
+//    when the answer does not say.
 #pragma once
 
 #include <functional>

@@ -19,17 +19,18 @@ int ClampedBalance(int64_t balance) {
     return static_cast<int>(std::clamp<int64_t>(balance, INT_MIN, INT_MAX));
 }
 
-// What the server kept after a booked cash-out, from its "debited"; 0 when it does not say.
-int KeptAfterCashOut(int balance, const Engine::ExecuteCloudScriptResult& result) {
+// What the server kept after a booked cash-out, from its answer's "balance"; 0 when it does not
+// say.
+int KeptAfterCashOut(const Engine::ExecuteCloudScriptResult& result) {
     if (!result.functionResultJson) {
         return 0;
     }
     nlohmann::json answer = nlohmann::json::parse(*result.functionResultJson, nullptr, false);
-    if (!answer.is_object() || !answer.contains("debited") ||
-        !answer["debited"].is_number_integer()) {
+    if (!answer.is_object() || !answer.contains("balance") ||
+        !answer["balance"].is_number_integer()) {
         return 0;
     }
-    int64_t kept = static_cast<int64_t>(balance) - answer["debited"].get<int64_t>();
+    int64_t kept = answer["balance"].get<int64_t>();
     return kept > 0 ? ClampedBalance(kept) : 0;
 }
 
@@ -84,7 +85,7 @@ void PlayfabAuth::SendCashOut(const std::string& email, Engine::Weak<TimeCashOut
             if (TimeCashOutMnager* cooldown = timer.Live()) {
                 cooldown->rewardClicked();
             }
-            dimond = KeptAfterCashOut(dimond, result);
+            dimond = KeptAfterCashOut(result);
             RefreshBalanceText();
             Engine::Log::Info("cashoutSuccess");
             EndCashOut("cashoutSuccess");

@@ -258,7 +258,7 @@ TEST_F(ScriptsTest, CashOutOncePerServerDay) {
     EXPECT_NE(Refusal(Script(player, "GetCashOut", args)).find("at least 500"), std::string::npos);
     ASSERT_TRUE(store.Grant(player.playFabId, "LC", 750));
     EXPECT_EQ(Result(Script(player, "GetCashOut", args)),
-              json({{"satoshi", 2}, {"debited", 1000}}));
+              json({{"satoshi", 2}, {"debited", 1000}, {"balance", 249}}));
     EXPECT_EQ(Balance(player.playFabId, "LC"), 249);
     ASSERT_TRUE(store.Grant(player.playFabId, "LC", 1000));
     EXPECT_NE(Refusal(Script(player, "GetCashOut", args)).find("already cashed out"),
@@ -270,7 +270,7 @@ TEST_F(ScriptsTest, CashOutOncePerServerDay) {
     Refusal(Script(player, "GetCashOut", args));
     clock.Advance(std::chrono::seconds(1));
     EXPECT_EQ(Result(Script(player, "GetCashOut", args)),
-              json({{"satoshi", 2}, {"debited", 1000}}));
+              json({{"satoshi", 2}, {"debited", 1000}, {"balance", 249}}));
     std::vector<Backend::Payout> payouts = store.Payouts(player.playFabId);
     ASSERT_EQ(payouts.size(), 2u);
     EXPECT_EQ(payouts[1].to, "a@b.example");
@@ -296,7 +296,7 @@ TEST_F(ScriptsTest, CashOutRefusesAddressesThatAreNotEmail) {
     }
     longest += "@b.cd";
     EXPECT_EQ(Result(Script(player, "GetCashOut", {{"coinemail", longest}})),
-              json({{"satoshi", 10}, {"debited", 5000}}));
+              json({{"satoshi", 10}, {"debited", 5000}, {"balance", 0}}));
     ASSERT_EQ(server->GetStore().Payouts(player.playFabId).size(), 1u);
     EXPECT_EQ(server->GetStore().Payouts(player.playFabId)[0].to, longest);
 }

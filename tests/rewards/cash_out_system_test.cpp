@@ -50,20 +50,36 @@ class CashOutWorld {
     PlayfabAuth* wallet = nullptr;
 };
 
-TEST(CashOutSystemTest, SendsTheServerBalanceAndKeepsTheRemainder) {
-    CashOutWorld w;
-    w.wallet->cashout("a@b.co", nullptr, "0.000000000");
-    // The server's 1999 replaces the local 100 before anything is sent.
-    ASSERT_TRUE(w.backend.Succeed("GetUserInventory", std::map<std::string, int64_t>{{"LC", 1999}}));
-    ASSERT_EQ(w.backend.scripts.back().functionName, "GetCashOut");
-    EXPECT_EQ(w.LastArgs(), nlohmann::json::parse(
-                                R"({"bitcoinAmount":"0.000000030","userDimonds":1999,"coinemail":"a@b.co"})"));
-    ASSERT_TRUE(w.backend.Succeed("ExecuteCloudScript",
-                                  Engine::ExecuteCloudScriptResult{
-                                      "GetCashOut", std::string(R"({"satoshi":3,"debited":1500})")}));
-    EXPECT_EQ(w.wallet->GetDimond(), 499);
-    EXPECT_EQ(w.wallet->dimondText->text, "499");
-    EXPECT_FALSE(w.wallet->CashOutInFlight());
+TEST(CashOutSystemTest, SendsTheServerBalanceAndKeepsWhatTheServerKept) {
+    struct Case {
+        const char* answer;
+        int kept;
+    };
+    const Case cases[] = {
+        {R"({"satoshi":3,"debited":1500,"balance":499})", 499},
+        // An award landed between the read and the booking: the server's balance counts, not
+        // 1999 - 1500.
+        {R"({"satoshi":3,"debited":1500,"balance":819})", 819},
+        // An answer that does not say leaves 0.
+        {R"({"satoshi":3,"debited":1500})", 0},
+        {R"({"satoshi":3,"debited":1500,"balance":"499"})", 0},
+    };
+    for (const Case& c : cases) {
+        CashOutWorld w;
+        w.wallet->cashout("a@b.co", nullptr, "0.000000000");
+        // The server's 1999 replaces the local 100 before anything is sent.
+        ASSERT_TRUE(
+            w.backend.Succeed("GetUserInventory", std::map<std::string, int64_t>{{"LC", 1999}}));
+        ASSERT_EQ(w.backend.scripts.back().functionName, "GetCashOut");
+        EXPECT_EQ(w.LastArgs(),
+                  nlohmann::json::parse(
+                      R"({"bitcoinAmount":"0.000000030","userDimonds":1999,"coinemail":"a@b.co"})"));
+        ASSERT_TRUE(w.backend.Succeed(
+            "ExecuteCloudScript", Engine::ExecuteCloudScriptResult{"GetCashOut", std::string(c.answer)}));
+        EXPECT_EQ(w.wallet->GetDimond(), c.kept) << c.answer;
+        EXPECT_EQ(w.wallet->dimondText->text, std::to_string(c.kept));
+        EXPECT_FALSE(w.wallet->CashOutInFlight());
+    }
 }
 
 TEST(CashOutSystemTest, ARefusedOrFailedCashOutKeepsTheServerBalance) {
