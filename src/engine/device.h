@@ -75,6 +75,7 @@ class RecordingDevice : public Device {
     bool IsQuitRequested() const override { return quitRequested; }
     Vector2 ScreenSize() const override { return screenSize; }
     Rect SafeArea() const override { return safeArea; }
+    bool HasFocus() const override { return focus; }
 
     void SetScreen(Vector2 size, Rect safe) {
         screenSize = size;
@@ -86,6 +87,8 @@ class RecordingDevice : public Device {
 
     std::vector<std::string> openedUrls;
     std::vector<std::string> sharedTexts;
+    // Another app in front (a share sheet) while false.
+    bool focus = true;
 
   private:
     Vector2 screenSize;

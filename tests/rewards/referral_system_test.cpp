@@ -203,5 +203,19 @@ TEST(ReferralSystemTest, SpacesAroundAPastedCodeAreDroppedBeforeTheChecks) {
     }
 }
 
+TEST(ReferralSystemTest, ADoubleTapChecksOnceAndAnUnknownCodeFreesTheButton) {
+    ReferralWorld w;
+    w.referral->EnterID("NOBODY");
+    w.referral->ClickButton();
+    w.referral->ClickButton();
+    EXPECT_EQ(w.backend.OpenCount("GetAccountInfo"), 1u);
+    ASSERT_TRUE(w.backend.Fail("GetAccountInfo", {400, "AccountNotFound", 1001, "User not found"}));
+    EXPECT_EQ(w.Message(), ReferralSystem::kWrongCodeText);
+    EXPECT_FALSE(w.referral->isRedeeming);
+    EXPECT_TRUE(w.backend.scripts.empty());
+    w.referral->ClickButton();
+    EXPECT_EQ(w.backend.OpenCount("GetAccountInfo"), 1u);
+}
+
 }  // namespace
 }  // namespace Testing
