@@ -12,6 +12,7 @@
 #include "engine/services.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/text.h"
+#include "rewards/cloud_script_args.h"
 #include "rewards/playfab_game_controller.h"
 #include "rewards/wallet_banner.h"
 #include "timers/timer_manger.h"
@@ -231,11 +232,13 @@ void PlayfabAuth::SendAward(int amount, const std::string& source, AwardAnswer a
     if (!backend) {
         return;
     }
-    nlohmann::json args = {
-        {"rewaedType", "dimonds"}, {"Amount", amount}, {"PlayFabID", myID}, {"source", source}};
+    GameCurrencyArgs args;
+    args.Amount = amount;
+    args.PlayFabID = myID;
+    args.source = source;
     Engine::ExecuteCloudScriptRequest request;
     request.functionName = "AddGameCurrency";
-    request.functionParameterJson = args.dump();
+    request.functionParameterJson = args.ToJson().dump();
     request.generatePlayStreamEvent = true;
     backend->ExecuteCloudScript(
         request, this,

@@ -10,6 +10,7 @@
 #include "engine/services.h"
 #include "framework/popup_manager.h"
 #include "rewards/cash_out_system.h"
+#include "rewards/cloud_script_args.h"
 #include "rewards/playfab_auth.h"
 #include "timers/time_cash_out_mnager.h"
 
@@ -73,12 +74,10 @@ void PlayfabAuth::SendCashOut(const std::string& email, Engine::Weak<TimeCashOut
         cashOutInFlight = false;
         return;
     }
-    nlohmann::json args = {{"bitcoinAmount", CashOutSystem::BitcoinText(dimond)},
-                           {"userDimonds", dimond},
-                           {"coinemail", email}};
+    CashOutArgs args{CashOutSystem::BitcoinText(dimond), dimond, email};
     Engine::ExecuteCloudScriptRequest request;
     request.functionName = "GetCashOut";
-    request.functionParameterJson = args.dump();
+    request.functionParameterJson = args.ToJson().dump();
     backend->ExecuteCloudScript(
         request, this,
         [this, timer](const Engine::ExecuteCloudScriptResult& result) {

@@ -7,6 +7,7 @@
 #include "engine/services.h"
 #include "engine/ui/text.h"
 #include "engine/weak.h"
+#include "rewards/cloud_script_args.h"
 #include "rewards/playfab_auth.h"
 
 namespace {
@@ -91,13 +92,13 @@ void ReferralSystem::SendDimond(const std::string& Id, int AmountDimond) {
         isRedeeming = false;
         return;
     }
-    nlohmann::json args = {{"rewaedType", "dimonds"},
-                           {"Amount", AmountDimond},
-                           {"PlayFabID", Id},
-                           {"source", "referral"}};
+    GameCurrencyArgs args;
+    args.Amount = AmountDimond;
+    args.PlayFabID = Id;
+    args.source = "referral";
     Engine::ExecuteCloudScriptRequest request;
     request.functionName = "AddGameCurrency";
-    request.functionParameterJson = args.dump();
+    request.functionParameterJson = args.ToJson().dump();
     request.generatePlayStreamEvent = true;
     backend->ExecuteCloudScript(
         request, this,
