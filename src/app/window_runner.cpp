@@ -49,15 +49,29 @@ int RunWindowed(const AppOptions& options) {
     const std::filesystem::path socketPath = Engine::DeepLinkSocket::PathIn(data);
     if (options.deepLink) {
         std::string why;
-        if (Engine::DeepLinkSocket::Send(socketPath, *options.deepLink, &why)) {
-            return 0;
+        switch (Engine::DeepLinkSocket::Send(socketPath, *options.deepLink, &why)) {
+            case Engine::DeepLinkSocket::Delivery::Delivered:
+                return 0;
+            case Engine::DeepLinkSocket::Delivery::NoGame:
+                // No game runs on this data folder: this one starts with the link.
+                settings.launchUrl = *options.deepLink;
+                break;
+            case Engine::DeepLinkSocket::Delivery::Failed:
+                // A game may still run there; a second one would write the same save.
+                std::cerr << "orbelle: the deep link did not reach the game on " << data.string()
+                          << ": " << why << "\n";
+                return 1;
         }
-        // No game runs on this data folder: this one starts with the link.
-        settings.launchUrl = *options.deepLink;
     }
     std::string socketError;
+    bool anotherGame = false;
     std::unique_ptr<Engine::DeepLinkSocket> deepLinks =
-        Engine::DeepLinkSocket::Listen(socketPath, &socketError);
+        Engine::DeepLinkSocket::Listen(socketPath, &socketError, &anotherGame);
+    if (anotherGame) {
+        std::cerr << "orbelle: a game already runs on the data folder " << data.string()
+                  << " (" << socketError << "); close it or use another --data folder\n";
+        return 1;
+    }
     if (!deepLinks) {
         Engine::Log::Warning("[DeepLink] links from the browser cannot reach this game: " +
                              socketError);
@@ -78,12 +92,17 @@ int RunWindowed(const AppOptions& options) {
     Engine::WindowClient client;
     client.scene = [&app]() -> Engine::Scene& { return app.GetScene(); };
     Engine::Device& device = window->GetDevice();
-    client.runFrame = [&app, &audio, &deepLinks, &device](double seconds) {
+    // Drained while minimised too: a sender waits for the answer and must not start a game itself.
+    auto takeDeepLinks = [&deepLinks, &device] {
         if (deepLinks) {
             for (const std::string& url : deepLinks->Receive()) {
                 device.DeliverDeepLink(url);
             }
         }
+    };
+    client.idle = takeDeepLinks;
+    client.runFrame = [&app, &audio, &takeDeepLinks](double seconds) {
+        takeDeepLinks();
         app.RunFrame(seconds);
         if (audio) {
             audio->Update();

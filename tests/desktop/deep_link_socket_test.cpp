@@ -21,8 +21,10 @@ namespace {
 
 using Engine::DeepLinkSocket;
 
+using Delivery = DeepLinkSocket::Delivery;
+
 // Sends `url` while `socket` is polled, as the game's frames would.
-bool SendWhilePolling(DeepLinkSocket& socket, const std::filesystem::path& path,
+Delivery SendWhilePolling(DeepLinkSocket& socket, const std::filesystem::path& path,
                       const std::string& url, std::vector<std::string>& received,
                       std::string* error = nullptr) {
     auto sent =
@@ -62,7 +64,7 @@ TEST(DeepLinkSocketTest, ARunningGameReceivesTheLinkOnAPrivateSocket) {
     Engine::TemporaryFolder folder;
     auto path = DeepLinkSocket::PathIn(folder.Path());
     std::string error;
-    EXPECT_FALSE(DeepLinkSocket::Send(path, "orbelle://zbd?code=1", &error));
+    EXPECT_EQ(DeepLinkSocket::Send(path, "orbelle://zbd?code=1", &error), Delivery::NoGame);
     EXPECT_NE(error.find("no game listens"), std::string::npos) << error;
 
     auto socket = DeepLinkSocket::Listen(path, &error);
@@ -73,8 +75,10 @@ TEST(DeepLinkSocketTest, ARunningGameReceivesTheLinkOnAPrivateSocket) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     std::vector<std::string> received;
-    EXPECT_TRUE(SendWhilePolling(*socket, path, "orbelle://zbd?code=1&state=s", received));
-    EXPECT_TRUE(SendWhilePolling(*socket, path, "orbelle://zbd?code=2", received));
+    EXPECT_EQ(SendWhilePolling(*socket, path, "orbelle://zbd?code=1&state=s", received),
+              Delivery::Delivered);
+    EXPECT_EQ(SendWhilePolling(*socket, path, "orbelle://zbd?code=2", received),
+              Delivery::Delivered);
     EXPECT_EQ(received,
               (std::vector<std::string>{"orbelle://zbd?code=1&state=s", "orbelle://zbd?code=2"}));
     EXPECT_TRUE(socket->Receive().empty());
@@ -87,18 +91,65 @@ TEST(DeepLinkSocketTest, OneGamePerDataFolderAndAStaleSocketIsReplaced) {
     auto path = DeepLinkSocket::PathIn(folder.Path());
     std::string error;
     {
+        Engine::CapturingLog log;
         auto first = DeepLinkSocket::Listen(path, &error);
         ASSERT_TRUE(first);
-        EXPECT_FALSE(DeepLinkSocket::Listen(path, &error));
+        bool anotherGame = false;
+        EXPECT_FALSE(DeepLinkSocket::Listen(path, &error, &anotherGame));
+        EXPECT_TRUE(anotherGame);
         EXPECT_NE(error.find("another game already listens"), std::string::npos) << error;
+        // The check leaves nothing for the running game but a silent empty connection.
+        EXPECT_TRUE(first->Receive().empty());
+        EXPECT_FALSE(log.Contains(Engine::LogLevel::Warning, "refused"));
     }
     // A leftover file where nobody listens (a game that crashed).
     std::ofstream(path) << "left over";
-    auto again = DeepLinkSocket::Listen(path, &error);
+    std::string error2;
+    EXPECT_EQ(DeepLinkSocket::Send(path, "orbelle://zbd?x=1", &error2), Delivery::NoGame) << error2;
+    bool anotherGame = true;
+    auto again = DeepLinkSocket::Listen(path, &error, &anotherGame);
     ASSERT_TRUE(again) << error;
+    EXPECT_FALSE(anotherGame);
     std::vector<std::string> received;
-    EXPECT_TRUE(SendWhilePolling(*again, path, "orbelle://zbd?x=1", received));
+    EXPECT_EQ(SendWhilePolling(*again, path, "orbelle://zbd?x=1", received), Delivery::Delivered);
     EXPECT_EQ(received.size(), 1u);
+}
+
+// A game that listens but takes nothing (a window that stopped its frames): the sender must not
+// take it for "no game" and start a second one on the same data, and a new game must not start.
+TEST(DeepLinkSocketTest, AListenerThatNeverReadsIsNotTakenForNoGame) {
+    Engine::TemporaryFolder folder;
+    auto path = DeepLinkSocket::PathIn(folder.Path());
+    std::string error;
+    auto silent = DeepLinkSocket::Listen(path, &error);
+    ASSERT_TRUE(silent) << error;
+
+    EXPECT_EQ(DeepLinkSocket::Send(path, "orbelle://zbd?code=1", &error), Delivery::Failed);
+    EXPECT_NE(error.find("did not answer within 2 s"), std::string::npos) << error;
+
+    // Its queue fills up; then a sender is told at once, without waiting.
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    ASSERT_LT(queued.size(), 64u);
+    EXPECT_EQ(DeepLinkSocket::Send(path, "orbelle://zbd?code=1", &error), Delivery::Failed);
+    EXPECT_NE(error.find("queue is full"), std::string::npos) << error;
+    bool anotherGame = false;
+    EXPECT_FALSE(DeepLinkSocket::Listen(path, &error, &anotherGame));
+    EXPECT_TRUE(anotherGame);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    for (int fd : queued) {
+        close(fd);
+    }
 }
 
 TEST(DeepLinkSocketTest, MessagesThatBreakTheRulesAreRefused) {
@@ -113,7 +164,7 @@ TEST(DeepLinkSocketTest, MessagesThatBreakTheRulesAreRefused) {
                                    std::string("orbelle://zbd?\0x", 16), std::string()}) {
         EXPECT_FALSE(DeepLinkSocket::IsAcceptableUrl(bad));
         std::vector<std::string> received;
-        EXPECT_FALSE(SendWhilePolling(*socket, path, bad, received));
+        EXPECT_EQ(SendWhilePolling(*socket, path, bad, received), Delivery::Failed);
         RawSend(path, bad);
         for (auto& got : socket->Receive()) {
             received.push_back(got);
@@ -130,7 +181,7 @@ TEST(DeepLinkSocketTest, APathTooLongForASocketIsAClearError) {
     auto path = std::filesystem::path("/tmp") / std::string(200, 'd') / "deeplink.sock";
     EXPECT_FALSE(DeepLinkSocket::Listen(path, &error));
     EXPECT_NE(error.find("longer than a local socket allows"), std::string::npos) << error;
-    EXPECT_FALSE(DeepLinkSocket::Send(path, "orbelle://zbd", &error));
+    EXPECT_EQ(DeepLinkSocket::Send(path, "orbelle://zbd", &error), Delivery::Failed);
 }
 
 }  // namespace

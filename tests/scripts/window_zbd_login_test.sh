@@ -2,6 +2,7 @@
 # The ZBD login in the window under Xvfb: the withdraw panel's button opens the authorize page
 # through xdg-open (a stand-in on PATH records the URL), the sandbox's redirect goes back through
 # `orbelle --deep-link URL` to the game running on the same data folder, and the game logs in.
+# Hidden, the game still takes links; a second game on its data folder refuses to start.
 # Usage: window_zbd_login_test.sh ORBELLE  (ORBELLE_TEST_SHOT=FILE keeps a screenshot)
 set -euo pipefail
 orbelle="$1"
@@ -57,6 +58,11 @@ for _ in \$(seq 1 100); do
     sleep 0.05
 done
 import -window root "$work/shot.png" 2>/dev/null || true
+# A hidden window still takes links, and a second game on the same data folder never starts.
+xdotool windowunmap --sync "\$window"
+sleep 0.3
+"$orbelle" --data "$work/data" --deep-link "orbelle://zbd?while=hidden" && echo 0 > "$work/hidden" || echo "\$?" > "$work/hidden"
+"$orbelle" --data "$work/data" 2>"$work/second.log" && echo 0 > "$work/second" || echo "\$?" > "$work/second"
 echo done > "$work/result"
 SESSION
 chmod +x "$work/session.sh"
@@ -73,6 +79,10 @@ grep -q "logged in to ZBD as orbelle-player" "$work/game.log" || fail "the game 
 if grep -q "state=" "$work/game.log"; then
     fail "the log shows a state"
 fi
+[ "$(cat "$work/hidden")" = "0" ] || fail "a hidden game did not take the deep link"
+[ "$(cat "$work/second")" = "1" ] || fail "a second game started on the same data folder"
+grep -q "a game already runs on the data folder" "$work/second.log" ||
+    fail "the second game said: $(cat "$work/second.log")"
 # ORBELLE_TEST_SHOT=FILE keeps the screen as it was after the login, to look at.
 if [ -n "${ORBELLE_TEST_SHOT:-}" ] && [ -f "$work/shot.png" ]; then
     cp "$work/shot.png" "$ORBELLE_TEST_SHOT"

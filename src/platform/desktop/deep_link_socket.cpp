@@ -21,6 +21,7 @@ namespace Engine {
 namespace {
 
 constexpr int kReadTimeoutMs = 200;
+constexpr int kAnswerSeconds = 2;
 
 void Say(std::string* error, const std::string& text) {
     if (error) {
@@ -42,21 +43,38 @@ bool Address(const std::filesystem::path& path, sockaddr_un& address, std::strin
     return true;
 }
 
-int Connect(const std::filesystem::path& path, std::string* error) {
+enum class Reach { Connected, NoListener, Busy, Error };
+
+// A connection to whatever listens at `path`; -1 otherwise, with `reach` saying why. Connecting
+// never blocks: a game whose queue is full (it stopped taking links) answers Busy at once.
+int Connect(const std::filesystem::path& path, Reach& reach, std::string* error) {
+    reach = Reach::Error;
     sockaddr_un address;
     if (!Address(path, address, error)) {
         return -1;
     }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         Say(error, std::string("no local socket: ") + std::strerror(errno));
         return -1;
     }
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        Say(error, "no game listens at " + path.string() + ": " + std::strerror(errno));
+        const int failure = errno;
         close(fd);
+        if (failure == ENOENT || failure == ECONNREFUSED) {
+            reach = Reach::NoListener;
+            Say(error, "no game listens at " + path.string() + ": " + std::strerror(failure));
+        } else if (failure == EAGAIN) {
+            reach = Reach::Busy;
+            Say(error, "the game listening at " + path.string() +
+                           " takes no deep links (its queue is full)");
+        } else {
+            Say(error, "cannot reach " + path.string() + ": " + std::strerror(failure));
+        }
         return -1;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    reach = Reach::Connected;
     return fd;
 }
 
@@ -74,17 +92,22 @@ bool DeepLinkSocket::IsAcceptableUrl(const std::string& url) {
            });
 }
 
-bool DeepLinkSocket::Send(const std::filesystem::path& path, const std::string& url,
-                          std::string* error) {
+DeepLinkSocket::Delivery DeepLinkSocket::Send(const std::filesystem::path& path,
+                                               const std::string& url, std::string* error) {
     if (!IsAcceptableUrl(url)) {
         Say(error, "a deep link must be 1 to " + std::to_string(kMaxUrlBytes) +
                        " bytes without control characters");
-        return false;
+        return Delivery::Failed;
     }
-    int fd = Connect(path, error);
+    Reach reach;
+    int fd = Connect(path, reach, error);
     if (fd < 0) {
-        return false;
+        return reach == Reach::NoListener ? Delivery::NoGame : Delivery::Failed;
     }
+    // A game that hangs must not hang the sender too.
+    timeval wait{kAnswerSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     size_t sent = 0;
     while (sent < url.size()) {
         ssize_t n = send(fd, url.data() + sent, url.size() - sent, MSG_NOSIGNAL);
@@ -94,36 +117,52 @@ bool DeepLinkSocket::Send(const std::filesystem::path& path, const std::string& 
         if (n <= 0) {
             Say(error, std::string("the deep link could not be sent: ") + std::strerror(errno));
             close(fd);
-            return false;
+            return Delivery::Failed;
         }
         sent += static_cast<size_t>(n);
     }
     // The end of the message is the end of the connection.
     shutdown(fd, SHUT_WR);
-    // A game that hangs must not hang the sender too.
-    timeval wait{2, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     char ack = 0;
     ssize_t n = recv(fd, &ack, 1, 0);
     close(fd);
-    if (n != 1 || ack != '1') {
-        Say(error, "the running game refused the deep link");
-        return false;
+    if (n != 1) {
+        Say(error, "the game listening at " + path.string() + " did not answer within " +
+                       std::to_string(kAnswerSeconds) + " s");
+        return Delivery::Failed;
     }
-    return true;
+    if (ack != '1') {
+        Say(error, "the running game refused the deep link");
+        return Delivery::Failed;
+    }
+    return Delivery::Delivered;
 }
 
 std::unique_ptr<DeepLinkSocket> DeepLinkSocket::Listen(const std::filesystem::path& path,
-                                                       std::string* error) {
+                                                       std::string* error,
+                                                       bool* anotherGameListens) {
+    if (anotherGameListens) {
+        *anotherGameListens = false;
+    }
     sockaddr_un address;
     if (!Address(path, address, error)) {
         return nullptr;
     }
-    std::string ignored;
-    int live = Connect(path, &ignored);
+    Reach reach;
+    std::string unreachable;
+    int live = Connect(path, reach, &unreachable);
     if (live >= 0) {
         close(live);
+    }
+    if (reach == Reach::Connected || reach == Reach::Busy) {
+        if (anotherGameListens) {
+            *anotherGameListens = true;
+        }
         Say(error, "another game already listens at " + path.string());
+        return nullptr;
+    }
+    if (reach == Reach::Error) {
+        Say(error, unreachable);
         return nullptr;
     }
     // Nobody answers there: whatever the file is, it is a leftover of a game that ended.
@@ -209,6 +248,10 @@ std::string DeepLinkSocket::ReadOne(int connection) {
                          " bytes is refused");
             return {};
         }
+    }
+    if (url.empty()) {
+        // A game checking whether this one still listens.
+        return {};
     }
     if (!IsAcceptableUrl(url)) {
         Log::Warning("[DeepLink] a deep link with control characters is refused");

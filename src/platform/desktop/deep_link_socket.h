@@ -20,14 +20,24 @@ class DeepLinkSocket {
     static std::filesystem::path PathIn(const std::filesystem::path& dataFolder);
     // A URL as it may travel: 1 to kMaxUrlBytes bytes, none of them a control character.
     static bool IsAcceptableUrl(const std::string& url);
-    // Hands `url` to the game listening at `path`. False (with the reason in `error`) when no game
-    // listens there or the URL cannot travel; the caller then starts the game itself.
-    static bool Send(const std::filesystem::path& path, const std::string& url, std::string* error);
+    enum class Delivery {
+        Delivered,
+        // Nothing listens at the path (no socket file, or a stale one): no game runs there.
+        NoGame,
+        // A game may run there but did not take the URL (it did not answer, its backlog is full,
+        // the path or the URL cannot be used). Starting another game would share its data.
+        Failed,
+    };
+    // Hands `url` to the game listening at `path`; the reason in `error` unless delivered.
+    static Delivery Send(const std::filesystem::path& path, const std::string& url,
+                         std::string* error);
 
     // Listens at `path`; null (with the reason in `error`) when another game already listens
-    // there or the socket cannot be made. A stale socket file (no one listening) is replaced.
+    // there (`anotherGameListens` then set) or the socket cannot be made. A stale socket file
+    // (no one listening) is replaced.
     static std::unique_ptr<DeepLinkSocket> Listen(const std::filesystem::path& path,
-                                                  std::string* error);
+                                                  std::string* error,
+                                                  bool* anotherGameListens = nullptr);
     ~DeepLinkSocket();
     DeepLinkSocket(const DeepLinkSocket&) = delete;
     DeepLinkSocket& operator=(const DeepLinkSocket&) = delete;

@@ -238,6 +238,9 @@ void WindowPlatform::Run(const WindowClient& client) {
         if (state->minimised) {
             // Nothing is visible: wait for the window to come back without spinning.
             SDL_WaitEventTimeout(nullptr, 100);
+            if (client.idle) {
+                client.idle();
+            }
             last = SDL_GetPerformanceCounter();
             continue;
         }

@@ -33,6 +33,8 @@ struct WindowClient {
     std::function<Scene&()> scene;
     // Runs one frame of `seconds` real time (clamped to 0.1 s); the scene renders at its end.
     std::function<void(double seconds)> runFrame;
+    // Runs about ten times a second while the window is minimised or hidden and no frame runs.
+    std::function<void()> idle;
     // The app went to the background (true) or came back (false).
     std::function<void(bool paused)> pause;
 };
