@@ -460,9 +460,13 @@ bool BackendServer::Start(std::string* error) {
                                       s.zbd.clientSecret, s.zbd.redirectUri, s.zbd.apiKey,
                                       s.zbd.timeout});
     }
-    s.zbdScripts =
-        std::make_unique<ZbdScripts>(*s.store, s.limits, std::move(zbdClient), s.zbd.tokenKeyHex,
-                                     s.zbd.unknownPaymentGraceSeconds);
+    // Only the sandbox's "not found" is known to mean the payment never arrived.
+    std::optional<int64_t> unfoundRefund;
+    if (s.sandbox) {
+        unfoundRefund = s.zbd.unknownPaymentGraceSeconds;
+    }
+    s.zbdScripts = std::make_unique<ZbdScripts>(*s.store, s.limits, std::move(zbdClient),
+                                                s.zbd.tokenKeyHex, unfoundRefund);
     s.api = std::make_unique<ClientApi>(*s.store, s.accountIds, s.options, s.limits, *s.zone,
                                         s.content, s.clock, *s.zbdScripts);
     s.listener = std::thread([&s] {

@@ -32,8 +32,9 @@ struct ZbdOptions {
     // How long one call to ZBD may take; a payment without an answer by then has an unknown
     // outcome.
     std::chrono::milliseconds timeout{10000};
-    // A payment of unknown outcome that ZBD still reports as unknown to it this long after it was
-    // booked never arrived, and is refunded.
+    // With the sandbox, a payment of unknown outcome that it still reports as unknown to it this
+    // long after it was booked never arrived, and is refunded. A real ZBD's "not found" is not
+    // trusted: such a payment stays pending for an operator (`payouts list`).
     int64_t unknownPaymentGraceSeconds = 600;
     // How often the server asks ZBD about every pending withdrawal on its own (besides each
     // account's next "withdraw" or "getPoints"); 0: never.

@@ -69,8 +69,12 @@ std::string Sats(int64_t points) {
 }  // namespace
 
 ZbdScripts::ZbdScripts(Store& s, const Limits& l, std::optional<ZbdClient> c, std::string key,
-                       int64_t grace)
-    : store(s), limits(l), client(std::move(c)), tokenKeyHex(std::move(key)), graceSeconds(grace) {}
+                       std::optional<int64_t> unfoundRefund)
+    : store(s),
+      limits(l),
+      client(std::move(c)),
+      tokenKeyHex(std::move(key)),
+      unfoundRefundSeconds(unfoundRefund) {}
 
 ScriptOutcome ZbdScripts::GetUserData(const json& args, const ScriptCall& call) const {
     if (!client) {
@@ -212,7 +216,8 @@ bool ZbdScripts::Settle(const Withdrawal& withdrawal, const PaymentReport& repor
             return store.SettleWithdrawal(withdrawal.reference, Settlement::Refunded, nowUnix);
         case PaymentState::NotFound:
             // A payment still in flight may not be known yet; past the grace time it never came.
-            if (nowUnix - withdrawal.createdUnix >= graceSeconds) {
+            // Without a grace time "not found" proves nothing: an operator settles it.
+            if (unfoundRefundSeconds && nowUnix - withdrawal.createdUnix >= *unfoundRefundSeconds) {
                 return store.SettleWithdrawal(withdrawal.reference, Settlement::Refunded, nowUnix);
             }
             return false;

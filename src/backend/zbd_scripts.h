@@ -25,9 +25,12 @@ inline constexpr const char* kPleaseLogin = "please login with ZEBEDEE";
 class ZbdScripts {
   public:
     // `client` is none when this server has no ZBD set up: both scripts then refuse. Keeps
-    // `store` and `limits` by reference.
+    // `store` and `limits` by reference. `unfoundRefundSeconds`: how long after booking a
+    // payment ZBD reports as unknown to it is taken as never arrived and refunded; none keeps
+    // it pending for an operator (a real ZBD, whose lookup by our id is not documented, may
+    // answer "not found" for a payment it made).
     ZbdScripts(Store& store, const Limits& limits, std::optional<ZbdClient> client,
-               std::string tokenKeyHex, int64_t unknownPaymentGraceSeconds);
+               std::string tokenKeyHex, std::optional<int64_t> unfoundRefundSeconds);
 
     // {type "getUserData", success true, data {email, gamertag}}, or a refusal.
     ScriptOutcome GetUserData(const nlohmann::json& args, const ScriptCall& call) const;
@@ -35,7 +38,8 @@ class ZbdScripts {
     // only when the payment is known to be made.
     ScriptOutcome Withdraw(const nlohmann::json& args, const ScriptCall& call) const;
     // Asks ZBD about the pending withdrawals (the account's, or all) and settles each whose
-    // outcome is now known: paid, or refunded when it failed or never arrived. Returns how many
+    // outcome is now known: paid, or refunded when it failed or (see `unfoundRefundSeconds`)
+    // never arrived. Returns how many
     // were settled.
     int SettlePending(const std::optional<std::string>& playFabId, int64_t nowUnix) const;
 
@@ -47,7 +51,7 @@ class ZbdScripts {
     const Limits& limits;
     std::optional<ZbdClient> client;
     std::string tokenKeyHex;
-    int64_t graceSeconds;
+    std::optional<int64_t> unfoundRefundSeconds;
 };
 
 }  // namespace Backend

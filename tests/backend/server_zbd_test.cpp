@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "backend/backend_crypto.h"
+#include "backend/sqlite_store.h"
 #include "backend/throwaway_postgres.h"
 #include "backend/zbd_sandbox.h"
 #include "backend/zbd_scripts.h"
@@ -66,7 +67,9 @@ class ZbdTest : public ServerFixture {
         player = LogIn("device-player");
     }
 
-    ZbdSandbox& Sandbox() { return *server->Sandbox(); }
+    // The server whose sandbox plays ZBD: this one, unless a test points it at another's.
+    Backend::BackendServer& ZbdHost() { return zbdHost ? *zbdHost : *server; }
+    ZbdSandbox& Sandbox() { return *ZbdHost().Sandbox(); }
 
     std::string AuthorizeQuery(const std::string& extra = "") {
         return "redirect_uri=" + Backend::PercentEncode(kRedirect) +
@@ -77,9 +80,8 @@ class ZbdTest : public ServerFixture {
 
     // GET the sandbox's authorize URL (the base the game would use) with `query`.
     Redirect Authorize(const std::string& query) {
-        std::string base = server->ZbdBaseUrl();
-        EXPECT_EQ(base, server->BaseUrl() + "/zbd/");
-        httplib::Client client("127.0.0.1", server->Port());
+        EXPECT_EQ(server->ZbdBaseUrl(), ZbdHost().BaseUrl() + "/zbd/");
+        httplib::Client client("127.0.0.1", ZbdHost().Port());
         httplib::Result result = client.Get(("/zbd/v0/oauth2/authorize?" + query).c_str());
         if (!result) {
             ADD_FAILURE() << "no answer from the authorize page";
@@ -144,9 +146,10 @@ class ZbdTest : public ServerFixture {
         return server->GetStore().Withdrawals(who.playFabId, false);
     }
 
-    std::vector<Backend::SandboxPayment> Paid() { return server->GetStore().SandboxPayments(); }
+    std::vector<Backend::SandboxPayment> Paid() { return ZbdHost().GetStore().SandboxPayments(); }
 
     Login player;
+    std::unique_ptr<Backend::BackendServer> zbdHost;
 };
 
 TEST_F(ZbdTest, AuthorizePageOffersApproveAndDenyAndRedirectsWithCodeOrError) {
@@ -455,6 +458,34 @@ TEST_F(ZbdTest, AnUnknownOutcomeThatNeverArrivedIsRefundedAfterTheGraceTime) {
     EXPECT_TRUE(Paid().empty());
     EXPECT_EQ(server->SettlePendingWithdrawals(), 0);
     EXPECT_EQ(Balance(player.playFabId, "PT"), 10);
+}
+
+// Against a real ZBD, "no such payment" is not proof that it was never paid: the withdrawal
+// stays pending for an operator however long it waits, and nothing is given back.
+TEST_F(ZbdTest, AnUnknownOutcomeAtARealZbdStaysPendingForAnOperator) {
+    server->Stop();
+    zbdHost = std::make_unique<Backend::BackendServer>(
+        std::make_unique<Backend::SqliteStore>((folder.Path() / "zbd.sqlite").string()),
+        ZbdOptions());
+    std::string error;
+    ASSERT_TRUE(zbdHost->Start(&error)) << error;
+    Backend::ServerOptions options = ZbdOptions();
+    options.zbd.sandbox = false;
+    options.zbd.baseUrl = zbdHost->ZbdBaseUrl();
+    StartServer(options);
+    ASSERT_EQ(server->Sandbox(), nullptr);
+    player = LogIn("device-player");
+    LinkZbd(player);
+    ASSERT_TRUE(server->GetStore().Grant(player.playFabId, "PT", 10));
+    Sandbox().QueuePaymentFault(PaymentFault::HangUnpaid);
+    EXPECT_EQ(Withdraw(player, 10)["success"], false);
+    clock.Advance(std::chrono::hours(2));
+    EXPECT_EQ(server->SettlePendingWithdrawals(), 0);
+    EXPECT_EQ(Script(player, "getPoints", json())["FunctionResult"]["data"], "0");
+    ASSERT_EQ(Withdrawals(player).size(), 1u);
+    EXPECT_EQ(Withdrawals(player)[0].status, "pending");
+    EXPECT_TRUE(Paid().empty());
+    EXPECT_EQ(Balance(player.playFabId, "PT"), 0);
 }
 
 TEST_F(ZbdTest, TheServerSettlesPendingWithdrawalsOnItsOwn) {
