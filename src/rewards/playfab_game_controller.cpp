@@ -96,6 +96,9 @@ void PlayfabGameController::OnEnable() {
         targetDate = Now() + std::chrono::microseconds(
                                  std::llround(static_cast<double>(dayDurationInSeconds) * 1e6));
         SaveTargetDate();
+        if (Engine::PreferenceStore* prefs = GetServices().prefs) {
+            prefs->Flush();
+        }
     }
     if (Now() >= targetDate) {
         CheckDate();
@@ -147,7 +150,6 @@ void PlayfabGameController::SaveTargetDate() {
         return;
     }
     prefs->SetString(kTargetDateKey, TargetDateText(targetDate, GetServices().deviceZone));
-    prefs->Flush();
 }
 
 void PlayfabGameController::CheckDate() {
@@ -155,7 +157,9 @@ void PlayfabGameController::CheckDate() {
                              std::llround(static_cast<double>(dayDurationInSeconds) * 1e6));
     SaveTargetDate();
     if (Engine::PreferenceStore* prefs = GetServices().prefs) {
+        // One flush for both: a new window never starts with the old window's bar.
         prefs->SetInt(kFillerKey, 0);
+        prefs->Flush();
     }
     totalSatoshiRedeemed = 0;
     ShowRedeemed(0);
@@ -367,6 +371,7 @@ void PlayfabGameController::PaymentSuccessful() {
         prefs->SetInt(kTotalSatoshiKey, 0);
     }
     prefs->SetInt(kFillerKey, totalSatoshiRedeemed);
+    prefs->Flush();
     ShowRedeemed(value);
 }
 

@@ -86,7 +86,7 @@ class PlayfabGameController : public Engine::Component {
     void Login();
     // Starts a new redeemed-bar window from now and empties the bar.
     void CheckDate();
-    // Stores `targetDate` under "TargetDate" and flushes the store.
+    // Stores `targetDate` under "TargetDate"; the caller flushes, after its other writes.
     void SaveTargetDate();
     // Books a payment on the redeemed bar ("TotalSatoshi", or `satoshiToDetuct` per payment).
     void PaymentSuccessful();
