@@ -206,7 +206,7 @@ void PlayfabGameController::SendPoint(int amount, const std::string& source) {
             Totalsats = SaturatingAdd(Totalsats, amount);
             GetPoint();
         },
-        // A refused or lost credit changes nothing and says nothing.
+        // A refused or lost credit changes nothing and shows nothing; only the log tells.
         [amount](const Engine::PlayFabError& error) {
             Engine::Log::Warning("[PlayfabGameController] " + std::to_string(amount) +
                                  " points were not credited: " + error.GenerateErrorReport());

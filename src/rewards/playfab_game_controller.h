@@ -18,7 +18,10 @@
 //    error and the balance stays as it was.
 //  - `AddCoinsToGame` credits what the new coins are worth: ("TotalCoins" after / `PerUnit`) −
 //    ("TotalCoins" before / `PerUnit`). A negative count, or a `PerUnit` below 1, is refused with
-//    an error and changes nothing. The redeemed bar's fractions use real division.
+//    an error and changes nothing. The redeemed bar's fractions use real division. Coin points
+//    are credited under the "level" source, so they count against the day's level budget.
+//  - A failed "addPoint" changes nothing and shows the player nothing, but logs a warning (an
+//    operator can see lost credits).
 //  - A "withdraw" answer that is no `ResponseData` is logged as an error, like a failed call.
 #pragma once
 

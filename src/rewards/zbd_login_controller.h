@@ -10,7 +10,10 @@
 //    "state" and "verifier" are deleted at once (and flushed), so neither a link made by someone
 //    else nor a replay of a used redirect reaches the server.
 //  - A redirect accepted before the wallet's login has succeeded (the app cold-started from the
-//    browser) is kept in memory and handled once that login is done.
+//    browser) is kept in memory and handled once that login is done. Only in memory: if the
+//    app ends again before that, the ZBD login is lost and the player logs in again.
+//  - A redirect that answers no pending login is ignored; the player sees nothing, the log gets
+//    a warning line.
 //  - `LoggedIn` and the labels change only when "getUserData" truly succeeded (`success` true,
 //    `data` an object); a refusal is logged and changes nothing.
 //  - The verifier and the state come from the secure random source; when it fails no login
