@@ -17,7 +17,10 @@ class Device {
     // A stable identifier of this installation.
     virtual std::string UniqueId() const = 0;
     virtual void OpenUrl(const std::string& url) = 0;
-    virtual void ShareText(const std::string& text) = 0;
+    // `subject` and `chooserTitle` head a phone's share sheet (an empty subject adds none); a
+    // desktop, which copies the text, has no use for them.
+    virtual void ShareText(const std::string& text, const std::string& subject,
+                           const std::string& chooserTitle) = 0;
     // True where sharing puts the text on the clipboard (a desktop has no share sheet), so the
     // game tells the player to paste it.
     virtual bool SharesToClipboard() const { return false; }
@@ -63,7 +66,9 @@ class RecordingDevice : public Device {
     std::string UniqueId() const override { return uniqueId; }
     void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
     // Stands in for a desktop: the shared text also lands on the clipboard.
-    void ShareText(const std::string& text) override {
+    void ShareText(const std::string& text, const std::string& subject,
+                   const std::string& chooserTitle) override {
+        sharedHeadings.push_back({subject, chooserTitle});
         sharedTexts.push_back(text);
         clipboard = text;
     }
@@ -87,6 +92,11 @@ class RecordingDevice : public Device {
 
     std::vector<std::string> openedUrls;
     std::vector<std::string> sharedTexts;
+    struct ShareHeading {
+        std::string subject;
+        std::string chooserTitle;
+    };
+    std::vector<ShareHeading> sharedHeadings;
     // Another app in front (a share sheet) while false.
     bool focus = true;
 

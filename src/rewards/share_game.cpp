@@ -54,7 +54,7 @@ void ShareGame::ShareText() {
         return;
     }
     isProcessing = true;
-    device->ShareText(ShareTextFor(wallet->GetMyID()));
+    device->ShareText(ShareTextFor(wallet->GetMyID()), kShareSubject, kChooserTitle);
     if (Engine::PreferenceStore* prefs = GetServices().prefs) {
         prefs->SetInt(kInvitedKey, prefs->GetInt(kInvitedKey, 0) + 1);
         prefs->Flush();

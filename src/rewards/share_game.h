@@ -27,6 +27,8 @@ class ShareGame : public Engine::Component {
   public:
     static constexpr const char* kCopiedText = "Copied \xE2\x80\x94 paste it to a friend";
     static constexpr const char* kInvitedKey = "TotalInvited";
+    static constexpr const char* kShareSubject = "send this link to a frined!";
+    static constexpr const char* kChooserTitle = "Share your high score";
 
     Engine::Button* shareButton = nullptr;
     // The store page sent after the code.

@@ -21,7 +21,7 @@ void ShareManager::ShareBtn() {
 
 void ShareManager::ShareTextAndURL(const std::string& text, const std::string& url) {
     if (Engine::Device* device = GetServices().device) {
-        device->ShareText(text + "\n\n" + url);
+        device->ShareText(text + "\n\n" + url, "", kChooserTitle);
         ShowSharedNotice(*this);
     }
 }

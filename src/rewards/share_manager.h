@@ -23,6 +23,7 @@ class Text;
 class ShareManager : public Engine::Component {
   public:
     static constexpr const char* kGreeting = "Hello from Orbelle";
+    static constexpr const char* kChooserTitle = "Share via";
 
     std::vector<Engine::GameObject*> Locks;
     std::vector<int> RewardSats;

@@ -49,6 +49,9 @@ TEST(ShareGameTest, OneShareAtATimeUntilTheFocusIsBack) {
               "download the game and get 200 dimond when you enter this code : 17D16E6F3C99052F "
               "https://example.org/store");
     EXPECT_EQ(w.world.device.Clipboard(), w.world.device.sharedTexts[0]);
+    ASSERT_EQ(w.world.device.sharedHeadings.size(), 1u);
+    EXPECT_EQ(w.world.device.sharedHeadings[0].subject, "send this link to a frined!");
+    EXPECT_EQ(w.world.device.sharedHeadings[0].chooserTitle, "Share your high score");
     EXPECT_EQ(w.Invited(), 1);
     EXPECT_TRUE(w.share->isProcessing);
 

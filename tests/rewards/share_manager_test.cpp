@@ -48,5 +48,20 @@ TEST(ShareManagerTest, OpensThePassedLocksAndTargetsTheNextThreshold) {
     }
 }
 
+TEST(ShareManagerTest, TheGreetingGoesOutWithTheLinkAndTheSheetsTitle) {
+    TestWorld world;
+    auto root = Engine::GameObject::Create("panel");
+    auto* panel = root->AddComponent<ShareManager>();
+    panel->storePageLink = "https://example.org/store";
+    world.scene().Instantiate(std::move(root));
+    world.Frames(1);
+    panel->ShareBtn();
+    ASSERT_EQ(world.device.sharedTexts.size(), 1u);
+    EXPECT_EQ(world.device.sharedTexts[0], "Hello from Orbelle\n\nhttps://example.org/store");
+    ASSERT_EQ(world.device.sharedHeadings.size(), 1u);
+    EXPECT_EQ(world.device.sharedHeadings[0].subject, "");
+    EXPECT_EQ(world.device.sharedHeadings[0].chooserTitle, "Share via");
+}
+
 }  // namespace
 }  // namespace Testing

@@ -78,7 +78,8 @@ void SdlDevice::OpenUrl(const std::string& url) {
 #endif
 }
 
-void SdlDevice::ShareText(const std::string& text) {
+void SdlDevice::ShareText(const std::string& text, const std::string& /*subject*/,
+                          const std::string& /*chooserTitle*/) {
     SetClipboard(text);
     Log::Info("shared text copied to the clipboard");
 }

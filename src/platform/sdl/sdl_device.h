@@ -21,7 +21,8 @@ class SdlDevice : public Device {
     // Linux desktops: through xdg-open; elsewhere SDL's own way.
     void OpenUrl(const std::string& url) override;
     // Desktops have no share sheet: the text goes to the clipboard.
-    void ShareText(const std::string& text) override;
+    void ShareText(const std::string& text, const std::string& subject,
+                   const std::string& chooserTitle) override;
     bool SharesToClipboard() const override { return true; }
     bool HasFocus() const override { return focused; }
     void SetClipboard(const std::string& text) override;
