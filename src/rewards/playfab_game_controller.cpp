@@ -96,9 +96,7 @@ void PlayfabGameController::OnEnable() {
         targetDate = Now() + std::chrono::microseconds(
                                  std::llround(static_cast<double>(dayDurationInSeconds) * 1e6));
         SaveTargetDate();
-        if (Engine::PreferenceStore* prefs = GetServices().prefs) {
-            prefs->Flush();
-        }
+        prefs->Flush();
     }
     if (Now() >= targetDate) {
         CheckDate();
