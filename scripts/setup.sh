@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
           nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev
-          libcpp-httplib-dev libcli11-dev postgresql-15 libpq-dev
+          libcpp-httplib-dev libcli11-dev postgresql-15 libpq-dev libpng-dev libjpeg-dev
           xvfb xauth xdotool imagemagick fonts-dejavu-core pkg-config ninja-build curl
           cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libhowardhinnant-date-dev tzdata xdg-utils
           clang libclang-rt-14-dev)

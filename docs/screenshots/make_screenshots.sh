@@ -80,6 +80,23 @@ wait 1
 $to_board
 $mid_game
 wait 0.5"
+    [cashout]='server grant LC 1250
+tap main/cashOutButton
+type cashout/emailField "player@example.com"
+wait 1'
+    [cashout_success]='server grant LC 1250
+tap main/cashOutButton
+type cashout/emailField "player@example.com"
+tap cashOutTimer/timerButton
+settle
+wait 1'
+    [referral]='tap main/referralButton
+type referral/codeField "0000000000000000"
+tap referral/button
+settle
+wait 1'
+    [offers]='tap main/offersButton
+wait 1'
 )
 
 for name in "${!scripts[@]}"; do

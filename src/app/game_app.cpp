@@ -76,6 +76,7 @@ bool GameApp::Start() {
     services.device = &device;
     services.content = &content;
     services.audio = audio;
+    services.pictures = &pictures;
     if (!StartOnline()) {
         return false;
     }

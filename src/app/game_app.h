@@ -19,6 +19,7 @@
 #include "engine/services.h"
 #include "engine/steady_clock.h"
 #include "services/openssl_crypto.h"
+#include "services/picture_codecs.h"
 
 namespace Tavik::Lintra {
 class GameEventManager;
@@ -95,6 +96,7 @@ class GameApp {
     Engine::ManualDeviceClock* manualWorldClock = nullptr;
     OnlineSetup onlineSetup;
     std::function<void(Tavik::Lintra::GameEventManager&)> busReady;
+    Services::PictureCodecs pictures;
     Engine::Services services;
     // Outlives the scene: components' requests are dropped with them, never run late.
     std::unique_ptr<OnlineServices> online;

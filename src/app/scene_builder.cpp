@@ -110,6 +110,7 @@ bool BuildGameScene(Engine::Scene& scene, const AppOptions& options,
     BuildCashOutScreen(screens, context);
     BuildReferralScreen(screens, context);
     BuildWheelScreens(screens, context);
+    BuildOffersScreen(screens, context);
     BuildTopBar(canvas.get(), context);
     Engine::GameObject* popups = Ui::Node(canvas.get(), "popups");
     Ui::Fill(popups);

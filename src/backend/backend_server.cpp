@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -30,6 +32,8 @@ constexpr size_t kMaxBodyBytes = 64 * 1024;
 // A body sent without a length is read (and dropped) up to this much past the limit, so the
 // connection stays in step; beyond it the connection is given up.
 constexpr size_t kMaxDrainBytes = 16 * 1024 * 1024;
+
+constexpr const char* kPicturesRoute = "/catalog/images/";
 
 // What the log line needs to know about the request this thread is serving. httplib runs the
 // pre-routing handler, the route and the logger of one request on the same thread.
@@ -56,6 +60,9 @@ std::string LoggedRoute(const httplib::Request& req) {
     if (path == "/api/ip" || path == "/timemanager.php" || path == "/healthz") {
         return path;
     }
+    if (path.rfind(kPicturesRoute, 0) == 0) {
+        return kPicturesRoute;
+    }
     if (path.rfind("/Client/", 0) == 0 && ClientApi::IsCall(path.substr(8))) {
         return path;
     }
@@ -80,6 +87,7 @@ struct BackendServer::Impl {
     void Configure();
     void ServeClientCall(const httplib::Request& req, httplib::Response& res,
                          const httplib::ContentReader& reader);
+    void ServePicture(const httplib::Request& req, httplib::Response& res);
     void SendEnvelope(const httplib::Request& req, httplib::Response& res, int httpStatus,
                       const json& envelope);
     void SendError(const httplib::Request& req, httplib::Response& res, const ApiError& error);
@@ -134,6 +142,29 @@ BackendServer::Impl::Impl(std::unique_ptr<Store> s, ServerOptions o)
       clock(options.clock ? options.clock : [] { return std::chrono::system_clock::now(); }),
       accountIds(*store, options.accountIdSeed) {}
 
+void BackendServer::Impl::ServePicture(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    const std::string extension = req.matches[2];
+    std::optional<std::string> bytes;
+    for (const std::filesystem::path& folder : options.content.catalogImages) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(folder / name, ec)) {
+            continue;
+        }
+        std::ifstream in(folder / name, std::ios::binary);
+        if (in) {
+            bytes = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        break;
+    }
+    if (!bytes) {
+        res.status = 404;
+        res.set_content("no picture " + name, "text/plain");
+        return;
+    }
+    res.set_content(*bytes, extension == "png" ? "image/png" : "image/jpeg");
+}
+
 void BackendServer::Impl::Configure() {
     int threads = std::max(1, options.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -168,6 +199,9 @@ void BackendServer::Impl::Configure() {
     http.Patch(anyCall, wrongMethod);
     http.Delete(anyCall, wrongMethod);
     http.Options(anyCall, wrongMethod);
+    // Picture names are plain file names (the pattern leaves no way out of the folder).
+    http.Get(R"(/catalog/images/([A-Za-z0-9_-]+\.(png|jpg|jpeg)))",
+             [this](const httplib::Request& req, httplib::Response& res) { ServePicture(req, res); });
     http.Get("/api/ip", [this](const httplib::Request& req, httplib::Response& res) {
         res.set_content(JsonText(WorldTimeRecord(*zone, clock(), req.remote_addr)),
                         "application/json");
@@ -443,6 +477,9 @@ bool BackendServer::Start(std::string* error) {
     if (s.port <= 0) {
         return fail("cannot listen on " + s.options.listenAddress + ":" +
                     std::to_string(s.options.port));
+    }
+    if (s.options.publicBaseUrl.empty()) {
+        s.options.publicBaseUrl = BaseUrl();
     }
     // httplib listens with a backlog of 5, which drops connects when many clients come back at
     // once (after a restart); listening again on the bound socket widens the queue.

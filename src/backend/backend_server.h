@@ -46,6 +46,9 @@ struct ServerOptions {
     int keepAliveRequests = 10000;
     // How long an idle keep-alive connection is kept open (at least 1 s).
     int keepAliveSeconds = 5;
+    // The base URL clients reach this server at (behind a proxy: the proxy's), written before the
+    // relative picture paths of the catalogue. Empty: BaseUrl(), known once Start has bound.
+    std::string publicBaseUrl;
     // When set, the limits exactly as given (for tests): nothing is seeded into or read from the
     // internal title data. Otherwise Start seeds the limits derived from `content` as internal
     // title data (missing keys only) and uses the stored values; a change takes effect at the

@@ -139,7 +139,18 @@ json ClientApi::GetUserInventory(const Caller& caller) {
 
 json ClientApi::GetCatalogItems(const json& body) {
     std::optional<std::string> version = OptionalString(body, "CatalogVersion");
-    return {{"Catalog", version == "Tasks" ? content.tasksCatalog : json::array()}};
+    if (version != "Tasks") {
+        return {{"Catalog", json::array()}};
+    }
+    json items = content.tasksCatalog;
+    // A picture this server serves is named by its path; its port is known only now.
+    for (json& item : items) {
+        std::string url = item.value("ItemImageUrl", "");
+        if (!url.empty() && url.find("://") == std::string::npos) {
+            item["ItemImageUrl"] = options.publicBaseUrl + "/catalog/" + url;
+        }
+    }
+    return {{"Catalog", std::move(items)}};
 }
 
 json ClientApi::GetTitleNews(const json& body) {

@@ -143,11 +143,14 @@ json CloudScripts::CreditCaller(const json& args, int64_t amount, const ScriptCa
         if (offer == offerPrices.end()) {
             throw Refusal{"No offer has the ItemId \"" + itemId + "\"."};
         }
-        if (amount > offer->second) {
-            throw Refusal{"The offer \"" + itemId + "\" pays at most " +
+        if (amount != offer->second) {
+            throw Refusal{"The offer \"" + itemId + "\" pays exactly " +
                           std::to_string(offer->second) + " LC."};
         }
-        budgetKey = "offer";
+        // Each offer pays an account once: its own budget over a period that never ends.
+        budgetKey = source;
+        day = "once";
+        budget = offer->second;
     } else if (source == "referral") {
         if (amount == kReferralAward) {
             throw Refusal{"You cannot use your own referral code."};
@@ -167,7 +170,7 @@ json CloudScripts::CreditCaller(const json& args, int64_t amount, const ScriptCa
         throw Refusal{
             "source must be \"level\", \"referral\", \"daily\", \"wheel\" or \"offer:ITEMID\"."};
     }
-    if (source != "referral") {
+    if (source != "referral" && day != "once") {
         auto it = limits.dailyDiamondBudget.find(budgetKey);
         budget = it != limits.dailyDiamondBudget.end() ? it->second : 0;
     }
@@ -176,10 +179,15 @@ json CloudScripts::CreditCaller(const json& args, int64_t amount, const ScriptCa
     }
     CreditResult credit = store.Credit({call.callerId, "LC", amount, budgetKey, day, budget});
     if (credit.outcome == CreditOutcome::OverDailyBudget) {
-        throw Refusal{source == "referral"
-                          ? "The referral bonus has already been paid to this account."
-                          : "Today's limit of " + std::to_string(budget) + " LC from \"" +
-                                budgetKey + "\" is reached."};
+        if (source == "referral") {
+            throw Refusal{"The referral bonus has already been paid to this account."};
+        }
+        if (day == "once") {
+            throw Refusal{"The offer \"" + source.substr(6) +
+                          "\" has already been paid to this account."};
+        }
+        throw Refusal{"Today's limit of " + std::to_string(budget) + " LC from \"" + budgetKey +
+                      "\" is reached."};
     }
     if (credit.outcome == CreditOutcome::NoAccount) {
         throw Refusal{"The account does not exist."};

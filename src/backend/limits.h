@@ -25,8 +25,9 @@ struct Limits {
     // The largest single "LC" credit (any source) and "PT" credit.
     int64_t largestDiamondAward = 1000;
     int64_t largestPointAward = 10;
-    // Per account and server day, "LC" by source ("offer:…" sources share "offer"). A source
-    // missing here has a budget of 0.
+    // Per account and server day, "LC" by source. A source missing here has a budget of 0. An
+    // "offer:ITEMID" credit is not counted here: each offer pays an account once, its exact price,
+    // so the offers together pay at most what "offer" is raised to cover.
     std::map<std::string, int64_t> dailyDiamondBudget = {
         {"level", 50000}, {"offer", 20000}, {"daily", 5000}, {"wheel", 20000}};
     int64_t dailyPointBudget = 2000;

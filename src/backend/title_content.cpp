@@ -196,6 +196,7 @@ TitleContentFiles TitleContentIn(const std::filesystem::path& contentDir) {
     files.news = contentDir / "backend" / "news.json";
     files.gameCatalog = contentDir / "catalog.json";
     files.rewards = contentDir / "rewards.json";
+    files.catalogImages = {contentDir / "backend" / "images"};
     return files;
 }
 

@@ -23,6 +23,10 @@ struct TitleContentFiles {
     std::filesystem::path gameCatalog;
     // The game's prizes (content/rewards.json), read only for the spin wheel's pieces.
     std::filesystem::path rewards;
+    // The folders of the offers' pictures, served under /catalog/images/NAME from the first folder
+    // that holds NAME (a content overlay's folder first). A catalogue item whose ItemImageUrl has
+    // no scheme ("images/NAME") is answered with the server's base URL before it.
+    std::vector<std::filesystem::path> catalogImages;
 };
 
 struct TitleContent {

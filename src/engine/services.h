@@ -16,6 +16,7 @@ class Content;
 class Web;
 class BackendClient;
 class Crypto;
+class PictureDecoder;
 
 struct Services {
     Files* files = nullptr;
@@ -35,6 +36,8 @@ struct Services {
     BackendClient* backend = nullptr;
     // A secure random source and SHA-256.
     Crypto* crypto = nullptr;
+    // Decodes downloaded pictures (PNG, JPEG).
+    PictureDecoder* pictures = nullptr;
 };
 
 }  // namespace Engine

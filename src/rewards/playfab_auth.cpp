@@ -14,6 +14,8 @@
 #include "engine/ui/text.h"
 #include "rewards/cloud_script_args.h"
 #include "rewards/playfab_game_controller.h"
+#include "rewards/notifications_system.h"
+#include "rewards/offer_system.h"
 #include "rewards/wallet_banner.h"
 #include "timers/timer_manger.h"
 
@@ -109,7 +111,12 @@ void PlayfabAuth::OnLogin(const Engine::LoginResult& result) {
         return;
     }
     GetTitleData();
-    // The offer list and the news store are not in this build, so their loads are skipped.
+    if (auto* offers = GetScene()->FindObjectOfType<OfferSystem>()) {
+        offers->Getdata();
+    }
+    if (auto* newsStore = GetScene()->FindObjectOfType<NotificationsSystem>()) {
+        newsStore->GetNotification();
+    }
     myID = result.playFabId;
     auto lc = result.userVirtualCurrency.find("LC");
     if (lc == result.userVirtualCurrency.end()) {

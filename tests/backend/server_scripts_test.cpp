@@ -55,8 +55,8 @@ TEST_F(ScriptsTest, AddGameCurrencyCreditsTheCallerAndAnswersTheBalance) {
     EXPECT_TRUE(data["Logs"].is_array());
     // No PlayFabID (an award sent before the login finished) is the caller's own.
     Result(Script(player, "AddGameCurrency", {{"rewaedType", "dimonds"}, {"Amount", 15}}));
-    Result(Award(100, "offer:rate-the-game"));
-    EXPECT_EQ(Balance(player.playFabId, "LC"), 200);
+    Result(Award(150, "offer:rate-the-game"));
+    EXPECT_EQ(Balance(player.playFabId, "LC"), 250);
     EXPECT_EQ(Balance(player.playFabId, "PT"), 0);
 }
 
@@ -75,6 +75,8 @@ TEST_F(ScriptsTest, AddGameCurrencyRefusalsChangeNothing) {
     notReferral["PlayFabID"] = friendLogin.playFabId;
     json overOffer = with("source", "offer:share-the-game");
     overOffer["Amount"] = 51;
+    json underOffer = with("source", "offer:share-the-game");
+    underOffer["Amount"] = 49;
     struct Case {
         const char* what;
         json args;
@@ -91,7 +93,8 @@ TEST_F(ScriptsTest, AddGameCurrencyRefusalsChangeNothing) {
         {"another currency", with("rewaedType", "points"), "rewaedType"},
         {"an unknown source", with("source", "lottery"), "source must be"},
         {"an unknown offer", with("source", "offer:no-such-item"), "No offer"},
-        {"more than the offer pays", overOffer, "at most 50"},
+        {"more than the offer pays", overOffer, "pays exactly 50"},
+        {"less than the offer pays", underOffer, "pays exactly 50"},
         {"another account, not a referral", notReferral, "own account"},
         {"another account, not 320", with("PlayFabID", friendLogin.playFabId), "exactly 320"},
         {"no argument record", json("text"), "argument record"},
@@ -103,6 +106,27 @@ TEST_F(ScriptsTest, AddGameCurrencyRefusalsChangeNothing) {
     }
     EXPECT_EQ(Balance(player.playFabId, "LC"), 10);
     EXPECT_EQ(Balance(friendLogin.playFabId, "LC"), 0);
+}
+
+TEST_F(ScriptsTest, AnOfferPaysEachAccountOnceWhateverTheDay) {
+    Result(Award(50, "offer:share-the-game"));
+    // The client forgot it took the offer (its list was lost): the server has not.
+    EXPECT_NE(Refusal(Award(50, "offer:share-the-game")).find("already been paid"),
+              std::string::npos);
+    clock.Advance(std::chrono::hours(24 * 40));
+    player = LogIn("device-player");
+    friendLogin = LogIn("device-friend");
+    EXPECT_NE(Refusal(Award(50, "offer:share-the-game")).find("already been paid"),
+              std::string::npos);
+    // Other offers, and other accounts, are not affected.
+    Result(Award(100, "offer:follow-us"));
+    Result(Script(friendLogin, "AddGameCurrency",
+                  {{"rewaedType", "dimonds"},
+                   {"Amount", 50},
+                   {"PlayFabID", friendLogin.playFabId},
+                   {"source", "offer:share-the-game"}}));
+    EXPECT_EQ(Balance(player.playFabId, "LC"), 150);
+    EXPECT_EQ(Balance(friendLogin.playFabId, "LC"), 50);
 }
 
 TEST_F(ScriptsTest, DailyBudgetsHoldPerSourceAndRenewTheNextServerDay) {

@@ -41,8 +41,10 @@ class FakeBackend : public Engine::BackendClient {
                      Failed failed) override {
         Push("GetUserData", owner, Typed(std::move(done)), std::move(failed));
     }
-    void UpdateUserData(const std::map<std::string, std::string>&, const std::string&,
-                        const Engine::Component* owner, Done<Empty> done, Failed failed) override {
+    void UpdateUserData(const std::map<std::string, std::string>& data,
+                        const std::string& permission, const Engine::Component* owner,
+                        Done<Empty> done, Failed failed) override {
+        userDataWrites.push_back({data, permission});
         Push("UpdateUserData", owner, Typed(std::move(done)), std::move(failed));
     }
     void GetAccountInfo(const std::string&, const Engine::Component* owner, Done<Empty> done,
@@ -114,6 +116,11 @@ class FakeBackend : public Engine::BackendClient {
     std::deque<Call> open;
     std::vector<Engine::LoginWithCustomIDRequest> logins;
     std::vector<Engine::ExecuteCloudScriptRequest> scripts;
+    struct UserDataWrite {
+        std::map<std::string, std::string> data;
+        std::string permission;
+    };
+    std::vector<UserDataWrite> userDataWrites;
 
   private:
     template <typename Result>

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "app/automation/online_commands.h"
 #include "app/automation/scene_probe.h"
 #include "app/automation/script_driver.h"
 #include "app/automation/script_outcomes.h"
@@ -66,7 +67,7 @@ bool DeviceCommands::Handles(const std::string& command) {
 }
 
 bool DeviceCommands::Prints(const std::string& what) {
-    return what == "share" || what == "clipboard";
+    return what == "share" || what == "clipboard" || what == "url";
 }
 
 void DeviceCommands::Execute(const Words& w) {
@@ -104,7 +105,13 @@ void DeviceCommands::Type(const Words& w) {
 
 void DeviceCommands::Print(const Words& w) {
     NeedWords(w, 2, 2, "print " + w[1]);
-    if (w[1] == "share") {
+    if (w[1] == "url") {
+        // Random query values (code_challenge, state) and secrets never print as they are.
+        for (const std::string& url : d.device->openedUrls) {
+            d.out << "url " << OnlineCommands::DisplayedUrl(url, "") << '\n';
+        }
+        d.device->openedUrls.clear();
+    } else if (w[1] == "share") {
         for (const std::string& text : d.device->sharedTexts) {
             d.out << "share " << OneLine(text) << '\n';
         }

@@ -1,5 +1,5 @@
-// The driver's device commands: typing into a field (`type`), and what the device shared and holds
-// on its clipboard (`print share`, `print clipboard`).
+// The driver's device commands: typing into a field (`type`), and what the device opened, shared
+// and holds on its clipboard (`print url`, `print share`, `print clipboard`).
 #pragma once
 
 #include <functional>

@@ -77,6 +77,10 @@ bool OnlineServices::Start(const OnlineSetup& setup, const GameConfig& config,
         options.content.news = ContentPath(content, "backend/news.json");
         options.content.gameCatalog = ContentPath(content, "catalog.json");
         options.content.rewards = ContentPath(content, "rewards.json");
+        if (!content.OverlayFolder().empty()) {
+            options.content.catalogImages.push_back(content.OverlayFolder() / "backend/images");
+        }
+        options.content.catalogImages.push_back(content.InstalledFolder() / "backend/images");
         options.accountIdSeed = setup.accountIdSeed;
         if (Engine::DeviceClock* world = setup.worldClock) {
             options.clock = [world] { return world->Now(); };

@@ -46,7 +46,7 @@ void BuildCashOutScreen(GameObject* screens, SceneContext& context) {
                                          Theme::kAccentWarm, true);
 
     GameObject* rows = Ui::Node(screen, "timers");
-    Ui::Place(rows, {0.5f, 0}, {0, 500}, {1000, 170});
+    Ui::Place(rows, {0.5f, 0}, {0, 760}, {1000, 170});
     BuildCashOutTimerRows(rows, context);
     if (Engine::Button* button = context.timerUi.cashOut.button) {
         button->AddClickListener([weak] {

@@ -12,6 +12,8 @@ void BuildCashOutScreen(Engine::GameObject* screens, SceneContext& context);
 void BuildCashOutPopups(Engine::GameObject* popups, SceneContext& context);
 // The referral screen "referral": own code, friend's code, share progress.
 void BuildReferralScreen(Engine::GameObject* screens, SceneContext& context);
+// The offers screen "offers": the offer wall and the news panel.
+void BuildOffersScreen(Engine::GameObject* screens, SceneContext& context);
 // The home screen's buttons to the cash-out, referral and offers screens.
 void BuildRewardsButtons(Engine::GameObject* mainScreen);
 // Hands the cash-out cooldown (built with the timers, after the screens) to the screen.

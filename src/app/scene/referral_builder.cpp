@@ -53,7 +53,7 @@ Ui::ButtonParts MakeAction(GameObject* parent, const std::string& name, const st
 
 void BuildShareProgress(GameObject* screen, SceneContext& context) {
     GameObject* panel = Ui::Node(screen, "shareProgress");
-    Ui::TopBand(panel, kPanelTop, 520, 60);
+    Ui::TopBand(panel, kPanelTop, 600, 60);
     Ui::AddImage(panel, "ui/panel", Theme::kPanel);
     auto* progress = panel->AddComponent<ShareManager>();
     progress->storePageLink = context.config.GetString("ShareManager", "storePageLink", "");
@@ -69,7 +69,7 @@ void BuildShareProgress(GameObject* screen, SceneContext& context) {
         GameObject* prize = Ui::Node(panel, "prize" + index, {150, 150});
         Ui::Place(prize, {0.5f, 1}, {static_cast<float>((i - 1) * 220), -210}, {150, 150});
         Ui::AddImage(prize, "ui/circle", Theme::kPanelRaised);
-        Ui::MakeIcon(prize, "gift", "ui/gift_base", Theme::kAccentWarm, {90, 90});
+        Ui::MakeIcon(prize, "gift", "ui/star", Theme::kAccentWarm, {90, 90});
         GameObject* lock = Ui::Node(prize, "lock");
         Ui::Fill(lock);
         Ui::AddImage(lock, "ui/circle", Theme::kLocked);

@@ -19,7 +19,8 @@ void BuildRewardsButtons(Engine::GameObject* mainScreen) {
         float x;
     };
     const Entry entries[] = {{"cashOutButton", "Cash out", "cashout", -330},
-                             {"referralButton", "Invite", "referral", 0}};
+                             {"referralButton", "Invite", "referral", 0},
+                             {"offersButton", "Offers", "offers", 330}};
     for (const Entry& entry : entries) {
         auto button = Ui::MakeButton(mainScreen, entry.name, kButtonSize, "ui/pill",
                                      Theme::kPanelRaised, entry.caption, 44, Theme::kText);

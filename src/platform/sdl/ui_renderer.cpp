@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/game_object.h"
@@ -182,6 +183,10 @@ void SdlUiRenderer::DrawImage(const Image& image, const ScreenFrame& frame, floa
     if (pixelSize.x <= 0 || pixelSize.y <= 0) {
         return;
     }
+    if (image.picture) {
+        DrawPicture(image, frame, tint);
+        return;
+    }
     SpritePlan plan = PlanSprite(image.spriteId, pixelSize, pixelsPerUnit, image.preserveAspect);
     if (!plan.known && reportedSprites.insert(image.spriteId).second) {
         Log::Warning("unknown sprite \"" + image.spriteId + "\": drawn as a plain rect");
@@ -200,6 +205,50 @@ void SdlUiRenderer::DrawImage(const Image& image, const ScreenFrame& frame, floa
         }
     }
     batch->Draw(std::move(plan), std::move(polygons), frame, color);
+}
+
+void SdlUiRenderer::DrawPicture(const Image& image, const ScreenFrame& frame, Color tint) {
+    const Picture& picture = *image.picture;
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() < size_t(picture.width) * size_t(picture.height) * 4) {
+        return;
+    }
+    batch->Flush();
+    SDL_Texture* texture =
+        textures->Get("picture:" + std::to_string(picture.serial), [&picture]() -> SDL_Surface* {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+                0, picture.width, picture.height, 32, SDL_PIXELFORMAT_RGBA32);
+            if (!surface) {
+                return nullptr;
+            }
+            for (int y = 0; y < picture.height; ++y) {
+                std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch,
+                            picture.rgba.data() + size_t(y) * size_t(picture.width) * 4,
+                            size_t(picture.width) * 4);
+            }
+            return surface;
+        });
+    if (!texture) {
+        return;
+    }
+    Vector2 corners[4] = {frame.At(0, 0), frame.At(1, 0), frame.At(1, 1), frame.At(0, 1)};
+    Rect bounds = BoundingRect(corners, 4);
+    if (image.preserveAspect) {
+        float scale = std::min(bounds.width / float(picture.width),
+                               bounds.height / float(picture.height));
+        float width = float(picture.width) * scale;
+        float height = float(picture.height) * scale;
+        bounds = {bounds.x + (bounds.width - width) / 2, bounds.y + (bounds.height - height) / 2,
+                  width, height};
+    }
+    auto channel = [](float value) {
+        return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
+    };
+    Color color = image.color * tint;
+    SDL_SetTextureColorMod(texture, channel(color.r), channel(color.g), channel(color.b));
+    SDL_SetTextureAlphaMod(texture, channel(color.a));
+    SDL_FRect target{bounds.x, bounds.y, bounds.width, bounds.height};
+    SDL_RenderCopyF(renderer, texture, nullptr, &target);
 }
 
 SdlUiRenderer::Clip SdlUiRenderer::Narrow(const Clip& clip, const ScreenFrame& frame) const {

@@ -69,6 +69,8 @@ class SdlUiRenderer {
     void DrawGraphic(const Graphic& graphic, const ScreenFrame& frame, float pixelsPerUnit,
                      Color tint);
     void DrawImage(const Image& image, const ScreenFrame& frame, float pixelsPerUnit, Color tint);
+    // A decoded picture over the frame's bounds (the frame is never rotated in this UI).
+    void DrawPicture(const Image& image, const ScreenFrame& frame, Color tint);
     ScreenFrame FrameOf(const GameObject& object, const Canvas* canvas) const;
     Clip Narrow(const Clip& clip, const ScreenFrame& frame) const;
     void ApplyClip(const Clip& clip);
