@@ -9,6 +9,7 @@ namespace Orbelle {
 namespace {
 constexpr Engine::Vector2 kButtonSize{300, 110};
 constexpr float kRowBottom = 225;
+constexpr float kBesideSettings = 420;
 }  // namespace
 
 void BuildRewardsButtons(Engine::GameObject* mainScreen) {
@@ -17,14 +18,16 @@ void BuildRewardsButtons(Engine::GameObject* mainScreen) {
         const char* caption;
         const char* screenId;
         float x;
+        float bottom;
     };
-    const Entry entries[] = {{"cashOutButton", "Cash out", "cashout", -330},
-                             {"referralButton", "Invite", "referral", 0},
-                             {"offersButton", "Offers", "offers", 330}};
+    // The row's third place holds the satoshi balance; the offers sit beside the settings button.
+    const Entry entries[] = {{"cashOutButton", "Cash out", "cashout", -330, kRowBottom},
+                             {"referralButton", "Invite", "referral", 0, kRowBottom},
+                             {"offersButton", "Offers", "offers", 330, kBesideSettings}};
     for (const Entry& entry : entries) {
         auto button = Ui::MakeButton(mainScreen, entry.name, kButtonSize, "ui/pill",
                                      Theme::kPanelRaised, entry.caption, 44, Theme::kText);
-        Ui::Place(button.object, {0.5f, 0}, {entry.x, kRowBottom}, kButtonSize);
+        Ui::Place(button.object, {0.5f, 0}, {entry.x, entry.bottom}, kButtonSize);
         Ui::Tag(button.object, std::string("main/") + entry.name);
         std::string screenId = entry.screenId;
         button.button->AddClickListener([screenId] {
