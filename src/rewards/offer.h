@@ -2,15 +2,16 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 struct offer {
     offer() = default;
-    offer(std::string ID, std::string Name, std::string url, std::string Link, int dimonds)
+    offer(std::string ID, std::string Name, std::string Url, std::string Link, int Dimonds)
         : id(std::move(ID)),
           _name(std::move(Name)),
-          url(std::move(url)),
+          url(std::move(Url)),
           link(std::move(Link)),
-          dimonds(dimonds) {}
+          dimonds(Dimonds) {}
 
     // ItemId.
     std::string id;
