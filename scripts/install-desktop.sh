@@ -39,8 +39,8 @@ if ! command -v xdg-mime >/dev/null; then
 fi
 
 # One argument of an Exec line. Plain paths go as they are (the generic xdg-open splits the line on
-# spaces and reads no quotes); others are quoted with the characters the Desktop Entry
-# specification reserves escaped, then the string-value escaping of backslashes on top.
+# spaces and reads no quotes); others are quoted with the characters reserved in a desktop entry's
+# Exec key escaped, then the string-value escaping of backslashes on top.
 exec_argument() {
     local text="$1"
     if [[ "$text" =~ ^[A-Za-z0-9/._+-]+$ ]]; then

@@ -30,6 +30,7 @@
 
 namespace {
 
+using BackendTest::LazyPostgres;
 using BackendTest::ThrowawayPostgres;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -267,7 +268,7 @@ struct Tally {
 
 class CrashTest : public ::testing::TestWithParam<Kind> {
   protected:
-    static void TearDownTestSuite() { postgres.reset(); }
+    static void TearDownTestSuite() { sharedPostgres.Stop(); }
 
     void SetUp() override {
 #ifndef ORBELLE_BACKEND_BINARY
@@ -276,12 +277,12 @@ class CrashTest : public ::testing::TestWithParam<Kind> {
         binary = ORBELLE_BACKEND_BINARY;
         location = (folder.Path() / "crash.db").string();
         if (GetParam() == Kind::Postgres) {
-            StartPostgresOnce();
+            ThrowawayPostgres* postgres = sharedPostgres.Get();
             if (!postgres) {
-                if (postgresMissing) {
-                    GTEST_SKIP() << postgresProblem;
+                if (sharedPostgres.Missing()) {
+                    GTEST_SKIP() << sharedPostgres.Problem();
                 }
-                FAIL() << postgresProblem;
+                FAIL() << sharedPostgres.Problem();
             }
             database = postgres->NewDatabase();
             location = postgres->ConnectionString(*database);
@@ -291,7 +292,7 @@ class CrashTest : public ::testing::TestWithParam<Kind> {
     void TearDown() override {
         server.reset();
         if (database) {
-            postgres->DropDatabase(*database);
+            sharedPostgres.Get()->DropDatabase(*database);
         }
     }
 
@@ -360,26 +361,7 @@ class CrashTest : public ::testing::TestWithParam<Kind> {
     std::vector<Player> players;
 
   private:
-    static void StartPostgresOnce() {
-        if (postgres || !postgresProblem.empty()) {
-            return;
-        }
-        auto binaries = ThrowawayPostgres::FindBinaries();
-        if (!binaries) {
-            postgresMissing = true;
-            postgresProblem = "PostgreSQL is not installed: run scripts/setup.sh";
-            return;
-        }
-        try {
-            postgres = std::make_unique<ThrowawayPostgres>(*binaries);
-        } catch (const std::exception& error) {
-            postgresProblem = error.what();
-        }
-    }
-
-    static inline std::unique_ptr<ThrowawayPostgres> postgres;
-    static inline std::string postgresProblem;
-    static inline bool postgresMissing = false;
+    static inline LazyPostgres sharedPostgres;
     Engine::TemporaryFolder folder;
     std::string binary;
     std::string location;

@@ -24,6 +24,7 @@
 namespace Backend {
 namespace {
 
+using BackendTest::LazyPostgres;
 using BackendTest::ThrowawayPostgres;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -123,17 +124,17 @@ struct Tally {
 
 class LoadTest : public ::testing::TestWithParam<Kind> {
   protected:
-    static void TearDownTestSuite() { postgres.reset(); }
+    static void TearDownTestSuite() { sharedPostgres.Stop(); }
 
     void SetUp() override {
         std::string location = (folder.Path() / "load.db").string();
         if (GetParam() == Kind::Postgres) {
-            StartPostgresOnce();
+            ThrowawayPostgres* postgres = sharedPostgres.Get();
             if (!postgres) {
-                if (postgresMissing) {
-                    GTEST_SKIP() << postgresProblem;
+                if (sharedPostgres.Missing()) {
+                    GTEST_SKIP() << sharedPostgres.Problem();
                 }
-                FAIL() << postgresProblem;
+                FAIL() << sharedPostgres.Problem();
             }
             database = postgres->NewDatabase();
             location = postgres->ConnectionString(*database);
@@ -152,7 +153,7 @@ class LoadTest : public ::testing::TestWithParam<Kind> {
             server.reset();
         }
         if (database) {
-            postgres->DropDatabase(*database);
+            sharedPostgres.Get()->DropDatabase(*database);
         }
     }
 
@@ -160,26 +161,7 @@ class LoadTest : public ::testing::TestWithParam<Kind> {
     std::string titleId;
 
   private:
-    static void StartPostgresOnce() {
-        if (postgres || !postgresProblem.empty()) {
-            return;
-        }
-        auto binaries = ThrowawayPostgres::FindBinaries();
-        if (!binaries) {
-            postgresMissing = true;
-            postgresProblem = "PostgreSQL is not installed: run scripts/setup.sh";
-            return;
-        }
-        try {
-            postgres = std::make_unique<ThrowawayPostgres>(*binaries);
-        } catch (const std::exception& error) {
-            postgresProblem = error.what();
-        }
-    }
-
-    static inline std::unique_ptr<ThrowawayPostgres> postgres;
-    static inline std::string postgresProblem;
-    static inline bool postgresMissing = false;
+    static inline LazyPostgres sharedPostgres;
     Engine::TemporaryFolder folder;
     std::optional<std::string> database;
 };

@@ -181,4 +181,28 @@ std::string ThrowawayPostgres::Log(const std::filesystem::path& file) const {
     return text.str();
 }
 
+ThrowawayPostgres* LazyPostgres::Get() {
+    if (server || !problem.empty()) {
+        return server.get();
+    }
+    auto binaries = ThrowawayPostgres::FindBinaries();
+    if (!binaries) {
+        missing = true;
+        problem = "PostgreSQL is not installed: run scripts/setup.sh";
+        return nullptr;
+    }
+    try {
+        server = std::make_unique<ThrowawayPostgres>(*binaries);
+    } catch (const std::exception& error) {
+        problem = error.what();
+    }
+    return server.get();
+}
+
+void LazyPostgres::Stop() {
+    server.reset();
+    problem.clear();
+    missing = false;
+}
+
 }  // namespace BackendTest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,22 @@ class ThrowawayPostgres {
     std::filesystem::path folder;
     bool started = false;
     int databasesMade = 0;
+};
+
+// A throwaway server started on first use and kept until Stop(); a start that failed is not tried
+// again before then. Missing() tells an absent installation (a skip) from a failed start.
+class LazyPostgres {
+  public:
+    // The server, or null when it could not start (Problem() says why).
+    ThrowawayPostgres* Get();
+    bool Missing() const { return missing; }
+    const std::string& Problem() const { return problem; }
+    void Stop();
+
+  private:
+    std::unique_ptr<ThrowawayPostgres> server;
+    std::string problem;
+    bool missing = false;
 };
 
 }  // namespace BackendTest
