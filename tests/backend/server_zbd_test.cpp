@@ -551,30 +551,18 @@ enum class StoreKind { Sqlite, Postgres };
 // caps, a settlement once) is where the two differ.
 class ZbdStoresTest : public ZbdTest, public ::testing::WithParamInterface<StoreKind> {
   protected:
-    static void TearDownTestSuite() { postgres.reset(); }
+    static void TearDownTestSuite() { sharedPostgres.Stop(); }
     void SetUp() override {
         if (GetParam() == StoreKind::Sqlite) {
             ZbdTest::SetUp();
             return;
         }
-        if (!postgres && problem.empty()) {
-            auto binaries = ThrowawayPostgres::FindBinaries();
-            if (!binaries) {
-                missing = true;
-                problem = "PostgreSQL is not installed: run scripts/setup.sh";
-            } else {
-                try {
-                    postgres = std::make_unique<ThrowawayPostgres>(*binaries);
-                } catch (const std::exception& error) {
-                    problem = error.what();
-                }
-            }
-        }
+        ThrowawayPostgres* postgres = sharedPostgres.Get();
         if (!postgres) {
-            if (missing) {
-                GTEST_SKIP() << problem;
+            if (sharedPostgres.Missing()) {
+                GTEST_SKIP() << sharedPostgres.Problem();
             }
-            FAIL() << problem;
+            FAIL() << sharedPostgres.Problem();
         }
         database = postgres->NewDatabase();
         StartServer(ZbdOptions(), Backend::OpenStore(postgres->ConnectionString(database)));
@@ -586,13 +574,11 @@ class ZbdStoresTest : public ZbdTest, public ::testing::WithParamInterface<Store
             server.reset();
         }
         if (!database.empty()) {
-            postgres->DropDatabase(database);
+            sharedPostgres.Get()->DropDatabase(database);
         }
     }
 
-    static inline std::unique_ptr<ThrowawayPostgres> postgres;
-    static inline std::string problem;
-    static inline bool missing = false;
+    static inline LazyPostgres sharedPostgres;
     std::string database;
 };
 

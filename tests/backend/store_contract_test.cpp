@@ -22,6 +22,7 @@
 namespace Backend {
 namespace {
 
+using BackendTest::LazyPostgres;
 using BackendTest::ThrowawayPostgres;
 
 enum class Kind { Sqlite, Postgres };
@@ -29,40 +30,12 @@ enum class Kind { Sqlite, Postgres };
 constexpr int64_t kMax = INT64_MAX;
 
 // One throwaway PostgreSQL server for every test here, started by the first that needs it.
-class SharedPostgres {
-  public:
-    // The server; none, with the reason in Problem(), when it cannot run.
-    static ThrowawayPostgres* Get() {
-        if (!server && problem.empty()) {
-            auto binaries = ThrowawayPostgres::FindBinaries();
-            if (!binaries) {
-                missing = true;
-                problem = "PostgreSQL is not installed: run scripts/setup.sh";
-            } else {
-                try {
-                    server = std::make_unique<ThrowawayPostgres>(*binaries);
-                } catch (const std::exception& error) {
-                    problem = error.what();
-                }
-            }
-        }
-        return server.get();
-    }
-    static void Stop() { server.reset(); }
-    // True when the binaries are missing (a skip), false for a server that failed (a failure).
-    static bool Missing() { return missing; }
-    static const std::string& Problem() { return problem; }
-
-  private:
-    static inline std::unique_ptr<ThrowawayPostgres> server;
-    static inline std::string problem;
-    static inline bool missing = false;
-};
+LazyPostgres sharedPostgres;
 
 // Stops the shared server after the last test.
 class StopSharedPostgres : public ::testing::Environment {
   public:
-    void TearDown() override { SharedPostgres::Stop(); }
+    void TearDown() override { sharedPostgres.Stop(); }
 };
 [[maybe_unused]] ::testing::Environment* const kStopSharedPostgres =
     ::testing::AddGlobalTestEnvironment(new StopSharedPostgres);
@@ -70,10 +43,10 @@ class StopSharedPostgres : public ::testing::Environment {
 #define REQUIRE_POSTGRES(postgres)                         \
     do {                                                   \
         if (!(postgres)) {                                 \
-            if (SharedPostgres::Missing()) {               \
-                GTEST_SKIP() << SharedPostgres::Problem(); \
+            if (sharedPostgres.Missing()) {                \
+                GTEST_SKIP() << sharedPostgres.Problem();  \
             }                                              \
-            FAIL() << SharedPostgres::Problem();           \
+            FAIL() << sharedPostgres.Problem();            \
         }                                                  \
     } while (false)
 
@@ -81,7 +54,7 @@ class StoreContractTest : public ::testing::TestWithParam<Kind> {
   protected:
     void SetUp() override {
         if (GetParam() == Kind::Postgres) {
-            postgres = SharedPostgres::Get();
+            postgres = sharedPostgres.Get();
             REQUIRE_POSTGRES(postgres);
         }
         location = FreshLocation();
@@ -752,7 +725,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreContractTest, ::testing::Values(Kind::Sqli
 // A failed statement's error names its state and primary message only: the detail lines quote the
 // row's values, which must never reach a log.
 TEST(PostgresErrorsTest, NameTheStateButNeverTheRowsValues) {
-    ThrowawayPostgres* postgres = SharedPostgres::Get();
+    ThrowawayPostgres* postgres = sharedPostgres.Get();
     REQUIRE_POSTGRES(postgres);
     std::string database = postgres->NewDatabase();
     {
@@ -792,7 +765,7 @@ TEST(PostgresErrorsTest, NameTheStateButNeverTheRowsValues) {
 // A credit is never repeated on a lost connection (it may have committed), so the pool must not
 // hand one out that the server has already closed.
 TEST(PostgresPoolTest, ACreditAfterTheServerDroppedIdleConnectionsLandsOnce) {
-    ThrowawayPostgres* postgres = SharedPostgres::Get();
+    ThrowawayPostgres* postgres = sharedPostgres.Get();
     REQUIRE_POSTGRES(postgres);
     std::string database = postgres->NewDatabase();
     {
