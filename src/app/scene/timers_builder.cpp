@@ -30,19 +30,19 @@ constexpr float kStripBottom = 24;
 
 // One cooldown row: the button on the left, the status label, the fill on the right.
 TimerRowParts MakeTimerRow(GameObject* strip, const std::string& owner, const std::string& caption,
-                           int indexFromBottom, float labelSize = 34) {
+                           int indexFromBottom, float labelSize = 34, float buttonWidth = 280) {
     GameObject* row = Ui::Node(strip, owner);
     Ui::Place(row, {0.5f, 0}, {0, static_cast<float>(indexFromBottom) * (kRowHeight + kRowGap)},
               {1000, kRowHeight});
     TimerRowParts parts;
-    auto button = Ui::MakeButton(row, "timerButton", {280, 72}, "ui/pill", Theme::kPanelRaised,
-                                 caption, 34, Theme::kText);
-    Ui::Place(button.object, {0, 0.5f}, {0, 0}, {280, 72});
+    auto button = Ui::MakeButton(row, "timerButton", {buttonWidth, 72}, "ui/pill",
+                                 Theme::kPanelRaised, caption, 34, Theme::kText);
+    Ui::Place(button.object, {0, 0.5f}, {0, 0}, {buttonWidth, 72});
     Ui::Tag(button.object, owner + "/timerButton");
     parts.button = button.button;
 
     GameObject* label = Ui::Node(row, "timeLabel");
-    Ui::Fill(label, 300, 0, 170, 0);
+    Ui::Fill(label, buttonWidth + 20, 0, 170, 0);
     parts.label = Ui::AddLabel(label, "", labelSize, Theme::kTextMuted, TextAlignment::MiddleLeft);
     Ui::Tag(label, owner + "/timeLabel");
 
@@ -116,9 +116,11 @@ T* AddButtonCooldown(GameObject* parent, const std::string& name, const TimerRow
 void BuildTimerPanels(GameObject* mainScreen, SceneContext& context) {
     BuildLevelTimerPanel(mainScreen, context);
     GameObject* strip = Ui::Node(mainScreen, "rewardTimers");
-    Ui::Place(strip, {0.5f, 0}, {0, kStripBottom}, {1000, 2 * kRowHeight + kRowGap});
+    Ui::Place(strip, {0.5f, 0}, {0, kStripBottom}, {1000, kRowHeight});
     TimerUi& ui = context.timerUi;
-    ui.dailyReward = MakeTimerRow(strip, "dailyRewardTimer", "Daily reward", 1);
+    // The lowest row, so that the reward badge on the button's corner stays clear of the rewards
+    // buttons above; wide enough for its caption on one line.
+    ui.dailyReward = MakeTimerRow(strip, "dailyRewardTimer", "Daily reward", 0, 34, 340);
 }
 
 void BuildWithdrawalTimerRow(GameObject* parent, SceneContext& context) {
