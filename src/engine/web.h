@@ -23,8 +23,9 @@ struct WebRequest {
     std::string url;
     WebHeaders headers;
     std::string body;
-    // The whole exchange, connection included; past it the answer is status 0.
-    std::chrono::milliseconds timeout{15000};
+    // The whole exchange, connection included; past it the answer is status 0. None: the web
+    // service's own limit (15 s unless the game's settings choose another).
+    std::optional<std::chrono::milliseconds> timeout;
 };
 
 struct WebResponse {
@@ -50,6 +51,8 @@ class Web {
     // Redirects are followed for GET only (and not for a GET carrying credentials in its headers,
     // which a redirect could hand to another host), at most this many, never from https to http.
     static constexpr int kMaxRedirects = 5;
+    // How long an exchange may take when its request names no limit.
+    static constexpr std::chrono::milliseconds kDefaultTimeout{15000};
 
     virtual ~Web() = default;
 

@@ -234,7 +234,8 @@ void SetMethodAndBody(Transfer& transfer) {
 std::string Configure(Transfer& transfer) {
     CURL* easy = transfer.easy;
     const auto& request = transfer.request;
-    auto timeout = std::max(request.timeout, std::chrono::milliseconds(1));
+    auto timeout = std::max(request.timeout.value_or(Engine::Web::kDefaultTimeout),
+                            std::chrono::milliseconds(1));
     auto connectTimeout = std::min(timeout, kMaxConnectTimeout);
     if (!BuildHeaderList(transfer, SendsBody(request))) {
         return "out of memory for the request headers";
@@ -464,7 +465,7 @@ class CurlWeb::TransferLoop {
     std::vector<CURL*> idle;
 };
 
-CurlWeb::CurlWeb() {
+CurlWeb::CurlWeb(std::chrono::milliseconds defaultLimit) : defaultTimeout(defaultLimit) {
     InitCurlOnce();
     shared = std::make_unique<Shared>();
     if (shared->multi) {
@@ -489,6 +490,9 @@ void CurlWeb::Send(Engine::WebRequest request, const Engine::Component* owner, C
     if (!shared->multi) {
         shared->PushAnswer(id, Failure("the web service could not start"));
         return;
+    }
+    if (!request.timeout) {
+        request.timeout = defaultTimeout;
     }
     {
         std::lock_guard lock(shared->mutex);

@@ -16,8 +16,8 @@ namespace Services {
 class CurlWeb final : public Engine::Web {
   public:
     // Starts the worker thread. Transfers verify TLS against the system store and speak only
-    // http and https.
-    CurlWeb();
+    // http and https. `defaultLimit` bounds each exchange whose request names no timeout.
+    explicit CurlWeb(std::chrono::milliseconds defaultLimit = kDefaultTimeout);
     // Stops the worker, aborts transfers in flight and drops every callback not yet run.
     ~CurlWeb() override;
     CurlWeb(const CurlWeb&) = delete;
@@ -49,6 +49,7 @@ class CurlWeb final : public Engine::Web {
 
     void DropOrphans();
 
+    std::chrono::milliseconds defaultTimeout;
     std::unique_ptr<Shared> shared;
     // Main thread only: the callbacks not yet run or dropped, by request id.
     std::unordered_map<uint64_t, Pending> pending;

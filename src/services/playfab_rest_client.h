@@ -21,7 +21,8 @@ struct PlayFabSettings {
     // "https://TITLE.playfabapi.com" or an orbelle-backend URL, without a trailing slash.
     std::string baseUrl;
     std::string titleId;
-    std::chrono::milliseconds timeout{15000};
+    // Each call's limit; none: the web service's own.
+    std::optional<std::chrono::milliseconds> timeout;
 };
 
 class PlayFabRestClient : public Engine::BackendClient {

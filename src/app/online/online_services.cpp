@@ -41,6 +41,23 @@ std::function<void(const std::string&)> FileRequestLog(const std::filesystem::pa
     };
 }
 
+// Long enough for a slow mobile link; a test against a server that never answers sets less.
+constexpr float kMaxRequestTimeoutSeconds = 300.0f;
+
+std::chrono::milliseconds RequestTimeout(const GameConfig& config) {
+    constexpr float kDefaultSeconds =
+        std::chrono::duration<float>(Engine::Web::kDefaultTimeout).count();
+    float seconds = config.GetFloat(kSection, "requestTimeoutSeconds", kDefaultSeconds);
+    // The comparison is written so that NaN fails it too.
+    if (!(seconds >= 0.001f && seconds <= kMaxRequestTimeoutSeconds)) {
+        Engine::Log::Error(std::string(kSection) + ".requestTimeoutSeconds must lie above 0 and " +
+                           "at most 300 seconds, got " + std::to_string(seconds) +
+                           "; requests wait 15 seconds");
+        return Engine::Web::kDefaultTimeout;
+    }
+    return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0f));
+}
+
 }  // namespace
 
 bool IsBackendChoice(const std::string& text) {
@@ -135,7 +152,7 @@ bool OnlineServices::Start(const OnlineSetup& setup, const GameConfig& config,
                            "fail; set it to the maker's web host");
     }
 
-    curl = std::make_unique<Services::CurlWeb>();
+    curl = std::make_unique<Services::CurlWeb>(RequestTimeout(config));
     if (setup.scriptedNetwork) {
         Services::CurlWeb* real = curl.get();
         scripted = std::make_unique<Services::ScriptedWeb>(
