@@ -1,11 +1,13 @@
 // The game's backend client over real HTTP against the backend server: login, credits, a refusal
-// that arrives inside a normal answer, an injected failure, and a session that expires.
+// that arrives inside a normal answer, an injected failure, a session that expires, and the
+// server reached through a misbehaving front that recovers.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "backend/backend_server.h"
+#include "common/fault_server.h"
 #include "platform/headless/temporary_folder.h"
 #include "services/curl_web.h"
 #include "services/playfab_rest_client.h"
@@ -145,6 +147,40 @@ TEST_F(RestClientAgainstServer, AnExpiredSessionIsRenewedWithoutTheCallerNoticin
     EXPECT_EQ(calls, (std::vector<std::string>{"/Client/GetUserInventory 401",
                                                "/Client/LoginWithCustomID 200",
                                                "/Client/GetUserInventory 200"}));
+}
+
+// Whatever the front did wrong, the failed login invented no session, and once it passes requests
+// on again the same client logs in and its credit lands on the real account.
+TEST_F(RestClientAgainstServer, AFaultyFrontThatRecoversIsUsedAgain) {
+    int64_t expected = 0;
+    for (Testing::FaultMode mode : Testing::EveryFault()) {
+        SCOPED_TRACE(Testing::FaultModeName(mode));
+        Testing::FaultServer front(mode);
+        front.SetUpstream(server->BaseUrl());
+        front.RecoverAfter(1);
+        client = std::make_unique<Services::PlayFabRestClient>(
+            scripted, Services::PlayFabSettings{front.BaseUrl(), "ORBELLE",
+                                                std::chrono::milliseconds(400)});
+        std::optional<Engine::PlayFabError> failure;
+        client->LoginWithCustomID(
+            {"device-7", true, std::nullopt}, nullptr,
+            [](const Engine::LoginResult&) { ADD_FAILURE() << "a faulty answer logged in"; },
+            [&](const Engine::PlayFabError& error) { failure = error; });
+        Until([&] { return failure.has_value(); });
+        EXPECT_FALSE(client->HasSession());
+        if (mode == Testing::FaultMode::Down) {
+            // A refused connection is never seen, so it counts for nothing: the front comes up.
+            front.SetMode(Testing::FaultMode::Relay);
+        }
+        Engine::LoginResult login = LogIn();
+        EXPECT_TRUE(client->HasSession());
+        EXPECT_TRUE(Script("AddGameCurrency", {{"rewaedType", "dimonds"},
+                                               {"Amount", 10},
+                                               {"PlayFabID", login.playFabId},
+                                               {"source", "level"}}));
+        expected += 10;
+        EXPECT_EQ(Diamonds(), expected);
+    }
 }
 
 }  // namespace
