@@ -12,7 +12,9 @@
 #include "engine/services.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/text.h"
+#include "engine/prefs.h"
 #include "rewards/cloud_script_args.h"
+#include "rewards/kept_awards.h"
 #include "rewards/playfab_game_controller.h"
 #include "rewards/notifications_system.h"
 #include "rewards/offer_system.h"
@@ -58,6 +60,14 @@ void PlayfabAuth::Awake() {
 }
 
 void PlayfabAuth::Start() {
+    // Awards an earlier run earned but could not send come first, in their order.
+    if (Engine::PreferenceStore* prefs = GetServices().prefs) {
+        for (KeptAward& award : ReadKeptAwards(*prefs, kKeptAwardsKey)) {
+            Engine::Log::Info("[PlayfabAuth] an award of " + std::to_string(award.amount) +
+                              " kept from an earlier run waits for the login");
+            awaitingReady.push_back({award.amount, std::move(award.source), {}});
+        }
+    }
     Login();
 }
 
@@ -196,6 +206,8 @@ void PlayfabAuth::OnTitleData(const std::map<std::string, std::string>& data) {
     // force until now), so none is counted again.
     auto waiting = std::move(awaitingReady);
     awaitingReady.clear();
+    // Forgotten before they are sent: a run that dies with one in flight must not send it again.
+    KeepWaitingAwards();
     for (WaitingAward& award : waiting) {
         SendAward(award.amount, award.source, std::move(award.answered));
     }
@@ -228,10 +240,28 @@ void PlayfabAuth::AddDimond(int AmountDimond, const std::string& source, AwardAn
         // escape the daily limit; it goes out once the wallet is ready.
         Engine::Log::Info("[PlayfabAuth] an award of " + std::to_string(AmountDimond) +
                           " waits for the login");
+        bool keep = !answered;
         awaitingReady.push_back({AmountDimond, source, std::move(answered)});
+        if (keep) {
+            KeepWaitingAwards();
+        }
         return;
     }
     SendAward(AmountDimond, source, std::move(answered));
+}
+
+void PlayfabAuth::KeepWaitingAwards() {
+    Engine::PreferenceStore* prefs = GetServices().prefs;
+    if (!prefs) {
+        return;
+    }
+    std::vector<KeptAward> kept;
+    for (const WaitingAward& award : awaitingReady) {
+        if (!award.answered) {
+            kept.push_back({award.amount, award.source});
+        }
+    }
+    KeepAwards(*prefs, kKeptAwardsKey, kept);
 }
 
 void PlayfabAuth::SendAward(int amount, const std::string& source, AwardAnswer answered) {

@@ -99,9 +99,12 @@ class PlayfabAuth : public Engine::Component {
     void GetTitleData();
     // Credits `AmountDimond` diamonds to this account through "AddGameCurrency"; on success the
     // banner plays and the local balance rises 0.8 s later. Before the login and the title data
-    // have succeeded the award waits for them. `answered`, when given, hears the outcome (null on
-    // success, else the error) and then shows any failure itself: the banner stays quiet.
+    // have succeeded the award waits for them, kept under `kKeptAwardsKey` across restarts (those
+    // with `answered` only in memory: their caller's flow does not outlive the run either).
+    // `answered`, when given, hears the outcome (null on success, else the error) and then shows
+    // any failure itself: the banner stays quiet.
     using AwardAnswer = std::function<void(const Engine::PlayFabError*)>;
+    static constexpr const char* kKeptAwardsKey = "awardsAwaitingLogin";
     void AddDimond(int AmountDimond) { AddDimond(AmountDimond, "level"); }
     void AddDimond(int AmountDimond, const std::string& source, AwardAnswer answered = {});
     // Adds to the local balance and refreshes its label; no backend call.
@@ -150,6 +153,8 @@ class PlayfabAuth : public Engine::Component {
     void ShowFailure(const std::string& step, const Engine::PlayFabError& error);
     void ShowPanelStatus(const std::string& text, bool canRetry);
     void SendAward(int amount, const std::string& source, AwardAnswer answered);
+    // Writes the waiting awards that can outlive the run to the preference store.
+    void KeepWaitingAwards();
     Engine::Routine PlayAward(int amount);
     void RefreshBalanceText();
     void SendCashOut(const std::string& email, Engine::Weak<TimeCashOutMnager> timer);

@@ -19,6 +19,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "rewards/kept_awards.h"
 #include "rewards/playfab_auth.h"
 #include "rewards/response_data.h"
 #include "rewards/zbd_login_controller.h"
@@ -68,6 +69,12 @@ void PlayfabGameController::Awake() {
     buttonGuard.Resolve(withdrawButton);
     if (Engine::GameObject* overlay = overlayGuard.Resolve(loding_canva)) {
         overlay->SetActive(true);
+    }
+    // Points an earlier run earned before its login worked wait for this run's login.
+    if (Engine::PreferenceStore* prefs = GetServices().prefs) {
+        for (KeptAward& point : ReadKeptAwards(*prefs, kKeptPointsKey)) {
+            waitingPoints.emplace_back(point.amount, std::move(point.source));
+        }
     }
 }
 
@@ -170,6 +177,8 @@ void PlayfabGameController::OnWalletLogin(int points) {
     }
     std::vector<std::pair<int, std::string>> waiting = std::move(waitingPoints);
     waitingPoints.clear();
+    // Forgotten before they are sent: a run that dies with one in flight must not send it again.
+    KeepWaitingPoints();
     for (const auto& [amount, source] : waiting) {
         SendPoint(amount, source);
     }
@@ -179,9 +188,22 @@ void PlayfabGameController::AddPoint(int amount, const std::string& source) {
     Engine::Log::Info("ADD");
     if (!SessionReady()) {
         waitingPoints.emplace_back(amount, source);
+        KeepWaitingPoints();
         return;
     }
     SendPoint(amount, source);
+}
+
+void PlayfabGameController::KeepWaitingPoints() {
+    Engine::PreferenceStore* prefs = GetServices().prefs;
+    if (!prefs) {
+        return;
+    }
+    std::vector<KeptAward> kept;
+    for (const auto& [amount, source] : waitingPoints) {
+        kept.push_back({amount, source});
+    }
+    KeepAwards(*prefs, kKeptPointsKey, kept);
 }
 
 void PlayfabGameController::SendPoint(int amount, const std::string& source) {

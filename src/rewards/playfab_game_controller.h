@@ -44,6 +44,8 @@ class PlayfabGameController : public Engine::Component {
   public:
     static constexpr const char* kTargetDateKey = "TargetDate";
     static constexpr const char* kFillerKey = "Filler";
+    // Points earned before the wallet's login, kept across restarts until it works.
+    static constexpr const char* kKeptPointsKey = "pointsAwaitingLogin";
     static constexpr const char* kTotalSatoshiKey = "TotalSatoshi";
     static constexpr const char* kTotalCoinsKey = "TotalCoins";
     // The redeemed bar's full length, in satoshis.
@@ -133,5 +135,7 @@ class PlayfabGameController : public Engine::Component {
     Tavik::GuardedSetting<Engine::Button> buttonGuard;
     bool registered = false;
     bool withdrawInFlight = false;
+    void KeepWaitingPoints();
+
     std::vector<std::pair<int, std::string>> waitingPoints;
 };

@@ -275,6 +275,58 @@ TEST(PlayfabAuthTest, AnAwardBeforeTheWalletIsReadyWaitsForIt) {
     EXPECT_EQ(w.wallet->WaitingAwards(), 0u);
 }
 
+// A login that keeps failing until the app is killed loses no award: the next run sends each
+// kept award once, in order, and forgets it; awards with their own answer stay in memory only.
+TEST(PlayfabAuthTest, AwardsWaitingForTheLoginOutliveAKilledApp) {
+    Engine::CapturingLog log;
+    WalletWorld w;
+    ASSERT_TRUE(w.backend.Fail("LoginWithCustomID", FakeBackend::NoConnection()));
+    w.wallet->AddDimond(5);
+    w.wallet->AddDimond(12, "daily");
+    w.wallet->AddDimond(200, "referral", [](const Engine::PlayFabError*) {});
+    EXPECT_EQ(w.wallet->WaitingAwards(), 3u);
+
+    // Killed: only what reached the file counts.
+    w.world.prefs = std::make_unique<Engine::FilePreferenceStore>(
+        w.world.files.DataPath("prefs.json"), "20261225T100000Z");
+    w.world.services.prefs = w.world.prefs.get();
+    EXPECT_TRUE(w.world.prefs->HasKey(PlayfabAuth::kKeptAwardsKey));
+    w.wallet = w.AddWallet();
+    w.world.Frames(1);
+    EXPECT_EQ(w.wallet->WaitingAwards(), 2u);
+    EXPECT_TRUE(w.backend.scripts.empty());
+    w.LogIn(0);
+    ASSERT_EQ(w.backend.scripts.size(), 2u);
+    auto args = [&](size_t i) {
+        return nlohmann::json::parse(w.backend.scripts[i].functionParameterJson);
+    };
+    EXPECT_EQ(args(0)["Amount"], 5);
+    EXPECT_EQ(args(0)["source"], "level");
+    EXPECT_EQ(args(1)["Amount"], 12);
+    EXPECT_EQ(args(1)["source"], "daily");
+    EXPECT_EQ(args(0)["PlayFabID"], "ACC1");
+    // Sent means forgotten, before any answer: a run that dies now sends nothing twice.
+    EXPECT_FALSE(w.world.prefs->HasKey(PlayfabAuth::kKeptAwardsKey));
+    EXPECT_EQ(w.wallet->WaitingAwards(), 0u);
+}
+
+TEST(PlayfabAuthTest, UnreadableKeptAwardsAreReportedAndDropped) {
+    const std::vector<std::string> values = {"not json", R"({"amount":5})",
+                                             R"([{"amount":"5","source":"level"}])",
+                                             R"([{"amount":5}])", R"([{"amount":1e3,"source":"x"}])"};
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        Engine::CapturingLog log;
+        WalletWorld w;
+        w.world.prefs->SetString(PlayfabAuth::kKeptAwardsKey, value);
+        w.wallet = w.AddWallet();
+        w.world.Frames(1);
+        EXPECT_EQ(w.wallet->WaitingAwards(), 0u);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "cannot be read and are dropped"));
+        EXPECT_FALSE(w.world.prefs->HasKey(PlayfabAuth::kKeptAwardsKey));
+    }
+}
+
 TEST(PlayfabAuthTest, ARefusedAwardShowsANoticeAndCreditsNothing) {
     WalletWorld w;
     w.LogIn(50);
