@@ -1,10 +1,12 @@
-// The deep-link socket: a running game receives what `--deep-link` sends, the socket is private,
-// one game per data folder, stale sockets are replaced, and oversized or odd messages are refused.
+// The deep-link socket: a running game receives what `--deep-link` sends, the socket is private
+// (another user cannot hand it a link), one game per data folder, stale sockets are replaced,
+// oversized or odd messages are refused, and a sender that stalls cannot hold up the game.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -182,6 +184,70 @@ TEST(DeepLinkSocketTest, APathTooLongForASocketIsAClearError) {
     EXPECT_FALSE(DeepLinkSocket::Listen(path, &error));
     EXPECT_NE(error.find("longer than a local socket allows"), std::string::npos) << error;
     EXPECT_EQ(DeepLinkSocket::Send(path, "orbelle://zbd", &error), Delivery::Failed);
+}
+
+// A connection that never sends its URL is cut off after the read time, the frame goes on, and
+// the next sender is served.
+TEST(DeepLinkSocketTest, AStalledSenderIsCutOffAndTheNextLinkStillArrives) {
+    Engine::CapturingLog log;
+    Engine::TemporaryFolder folder;
+    auto path = DeepLinkSocket::PathIn(folder.Path());
+    std::string error;
+    auto socket = DeepLinkSocket::Listen(path, &error);
+    ASSERT_TRUE(socket) << error;
+    int stalled = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(stalled, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(connect(stalled, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(socket->Receive().empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "did not arrive in time is refused"));
+    std::vector<std::string> received;
+    EXPECT_EQ(SendWhilePolling(*socket, path, "orbelle://zbd?code=3", received),
+              Delivery::Delivered);
+    EXPECT_EQ(received, (std::vector<std::string>{"orbelle://zbd?code=3"}));
+    close(stalled);
+}
+
+// Only root can become another user for the test; the child does nothing but try to connect.
+TEST(DeepLinkSocketTest, AnotherUserCannotHandALink) {
+    if (getuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    Engine::TemporaryFolder folder;
+    auto path = DeepLinkSocket::PathIn(folder.Path());
+    std::string error;
+    auto socket = DeepLinkSocket::Listen(path, &error);
+    ASSERT_TRUE(socket) << error;
+    // The folder itself must not be what stops the other user.
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+            _exit(3);
+        }
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (connected) {
+            const char link[] = "orbelle://zbd?code=4";
+            send(fd, link, sizeof link - 1, MSG_NOSIGNAL);
+        }
+        _exit(connected ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "another user connected to the socket";
+    EXPECT_TRUE(socket->Receive().empty());
 }
 
 }  // namespace
