@@ -74,6 +74,29 @@ TEST(PlayfabGameControllerTest, AWheelPointNamesItsSourceAlsoAfterWaitingForTheL
     EXPECT_EQ(w.LastArgs(), nlohmann::json({{"amount", 1}})) << "a level's point as before";
 }
 
+// Points waiting for the login outlive a killed app and go out once, with their sources, in the
+// next run whose login works.
+TEST(PlayfabGameControllerTest, PointsWaitingForTheLoginOutliveAKilledApp) {
+    ZbdWorld w(false);
+    w.satoshi->AddPoint(5, "wheel");
+    w.satoshi->AddPoint(1);
+    Engine::Scene::Destroy(w.satoshi->GetGameObject());
+    w.world.Frames(1);
+    w.world.prefs = std::make_unique<Engine::FilePreferenceStore>(
+        w.world.files.DataPath("prefs.json"), "20261225T100000Z");
+    w.world.services.prefs = w.world.prefs.get();
+    w.satoshi = w.AddController();
+    w.world.Frames(1);
+    EXPECT_EQ(w.satoshi->WaitingPoints(), 2u);
+    w.LogInWallet(0);
+    ASSERT_EQ(w.ScriptNames(), (std::vector<std::string>{"addPoint", "addPoint"}));
+    EXPECT_EQ(nlohmann::json::parse(w.backend.scripts[0].functionParameterJson),
+              nlohmann::json({{"amount", 5}, {"source", "wheel"}}));
+    EXPECT_EQ(w.LastArgs(), nlohmann::json({{"amount", 1}}));
+    EXPECT_FALSE(w.world.prefs->HasKey(PlayfabGameController::kKeptPointsKey));
+    EXPECT_EQ(w.satoshi->WaitingPoints(), 0u);
+}
+
 TEST(PlayfabGameControllerTest, GetPointsAnswersThatAreNoCountKeepTheBalance) {
     for (const char* data : {"", "12x", "-", "99999999999", " 3"}) {
         SCOPED_TRACE(data);
