@@ -109,7 +109,9 @@ void ScriptedWeb::Send(Engine::WebRequest request, const Engine::Component* owne
     }
     std::weak_ptr<Pending> slot = entry;
     inner.Send(std::move(request), nullptr, [slot](const Engine::WebResponse& response) {
-        if (auto target = slot.lock()) {
+        // One given up as a timeout stays one: its late answer must not turn it into a success.
+        auto target = slot.lock();
+        if (target && !target->ready) {
             target->response = response;
             target->ready = true;
         }

@@ -129,6 +129,27 @@ TEST_F(ScriptedWebTest, AnAnswerThatNeverComesIsATimeout) {
     EXPECT_EQ(web.PendingCount(), 0u);
 }
 
+// An answer that comes after its request was given up changes nothing: the request stays the
+// timeout it was reported as, whatever else is sent before it is delivered.
+TEST_F(ScriptedWebTest, AnAnswerAfterTheTimeoutIsIgnored) {
+    network.delayTicks = 3 * kFrame;
+    Get("http://h/late");
+    inner.Reply(200, "late");
+    // The next exchange delivers the inner answers, the late one included.
+    inner.responder = [](const Engine::WebRequest&) {
+        Engine::WebResponse ok;
+        ok.status = 201;
+        return ok;
+    };
+    Get("http://h/next");
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"http://h/late 0", "http://h/next 201"}));
+    ASSERT_EQ(network.answered.size(), 2u);
+    EXPECT_EQ(network.answered[0].status, 0);
+}
+
 TEST_F(ScriptedWebTest, AGoneOwnerLosesItsCallbackButTheAnswerIsStillListed) {
     inner.responder = [](const Engine::WebRequest&) {
         Engine::WebResponse ok;
