@@ -31,10 +31,15 @@ int SaturatingAdd(int a, int b) {
     return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
-// What a player can act on: no connection, or the server's own words.
+// What a player can act on: no connection, an answer that is no use (the details go to the log),
+// or the server's own words.
 std::string FailureReason(const Engine::PlayFabError& error) {
     if (error.httpCode == 0) {
         return "no connection to the server";
+    }
+    if (error.error == "InvalidResponse") {
+        return "the server's answer could not be read (HTTP " + std::to_string(error.httpCode) +
+               ")";
     }
     return error.errorMessage.empty() ? error.error : error.errorMessage;
 }

@@ -162,6 +162,18 @@ TEST(PlayfabAuthTest, AFailedLoginSaysWhyAndRetryLogsInAgain) {
     EXPECT_EQ(w.backend.logins.size(), 2u);
 }
 
+// The panel speaks to the player; the client's own diagnosis of a broken answer is for the log.
+TEST(PlayfabAuthTest, AnUnreadableAnswerIsShownInPlainWords) {
+    Engine::CapturingLog log;
+    WalletWorld w;
+    ASSERT_TRUE(w.backend.Fail("LoginWithCustomID",
+                               {500, "InvalidResponse", 0,
+                                "the answer to LoginWithCustomID is not a JSON object (HTTP 500)"}));
+    EXPECT_EQ(w.status->text, "Could not sign in: the server's answer could not be read (HTTP 500).");
+    EXPECT_TRUE(w.retry->ActiveSelf());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "InvalidResponse"));
+}
+
 TEST(PlayfabAuthTest, ALoginWithoutAnAccountIdFailsAndRetryLogsInAgain) {
     Engine::CapturingLog log;
     WalletWorld w;
