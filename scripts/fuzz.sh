@@ -2,7 +2,8 @@
 # Builds the libFuzzer harnesses (preset fuzz: clang, ASan, UBSan) and runs each for SECONDS
 # (default 15) from its committed seeds in fuzz/corpus/NAME/: scripts/fuzz.sh [SECONDS] [NAME...]
 # New inputs go to build/fuzz/corpus/NAME/, crashes to build/fuzz/artifacts/NAME-*; the seeds are
-# never written. Prints the executions of each harness; exits 1 when any harness failed.
+# never written. Harnesses run side by side, one per core. Prints the executions of each harness;
+# exits 1 when any harness failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-15}"
@@ -24,24 +25,50 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p build/fuzz/artifacts
-failed=()
-for name in "${harnesses[@]}"; do
-    binary="build/fuzz/fuzz/fuzz_$name"
+# Each harness is one process on one core: as many run side by side as there are cores (FUZZ_JOBS
+# overrides), each still for the full SECONDS.
+jobs="${FUZZ_JOBS:-$(nproc)}"
+
+# Runs one harness; its verdict goes to build/fuzz/artifacts/NAME.verdict for the summary below.
+run_harness() {
+    local name="$1" binary="build/fuzz/fuzz/fuzz_$1" log="build/fuzz/artifacts/$1.log"
+    local verdict="build/fuzz/artifacts/$1.verdict"
     if [ ! -x "$binary" ]; then
-        echo "fuzz: no harness $name" >&2
-        failed+=("$name")
-        continue
+        echo "fuzz: no harness $name" >"$verdict"
+        return 0
     fi
     mkdir -p "build/fuzz/corpus/$name"
-    log="build/fuzz/artifacts/$name.log"
     if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix="build/fuzz/artifacts/$name-" \
             "build/fuzz/corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1; then
+        local runs
         runs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
-        echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no crash"
+        echo "ok fuzz $name: ${runs:-?} executions in ${seconds} s, no crash" >"$verdict"
     else
-        echo "fuzz $name: FAILED, see $log" >&2
-        grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -5 >&2 || true
+        { echo "fuzz $name: FAILED, see $log"
+          grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -5 || true; } >"$verdict"
+    fi
+}
+
+running=0
+for name in "${harnesses[@]}"; do
+    rm -f "build/fuzz/artifacts/$name.verdict"
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+    run_harness "$name" &
+    running=$((running + 1))
+done
+wait
+
+failed=()
+for name in "${harnesses[@]}"; do
+    verdict="build/fuzz/artifacts/$name.verdict"
+    if [ -f "$verdict" ] && head -1 "$verdict" | grep -q '^ok '; then
+        sed 's/^ok //' "$verdict"
+    else
+        cat "$verdict" >&2 2>/dev/null || echo "fuzz $name: FAILED, no verdict" >&2
         failed+=("$name")
     fi
 done
