@@ -1,17 +1,24 @@
-// The shipped content: the catalogue's shape, every level file valid with an id used once, and
-// uniqueness proved for every level (all 14x14 and smaller: milliseconds each).
+// The shipped content: the catalogue's shape, every level file valid with an id used once,
+// uniqueness proved for every level (all 14x14 and smaller: milliseconds each), and every pack
+// still the generator's output for its row of tools/levels/make_content.sh.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "engine/files.h"
 #include "engine/text_asset.h"
 #include "level_problem.h"
 #include "level_solver.h"
+#include "level_tool.h"
 #include "level_validator.h"
 
 namespace LevelTools {
@@ -132,6 +139,96 @@ TEST_P(ShippedPackTest, EveryLevelIsValidAndHasOneSolution) {
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedPackTest, testing::ValuesIn(CatalogPacks()),
                          [](const testing::TestParamInfo<PackFiles>& param) {
+                             std::string name = param.param.packId;
+                             for (char& ch : name) {
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace LevelTools
+
+namespace LevelTools {
+namespace {
+
+// A pack as tools/levels/make_content.sh makes it: the generator's arguments from its table.
+struct PackRecipe {
+    std::string packId;
+    std::vector<std::string> generateWords;
+    int32_t count = 0;
+};
+
+void PrintTo(const PackRecipe& recipe, std::ostream* out) {
+    *out << recipe.packId;
+}
+
+// The table rows of the script, "bundle|packId|rows|cols|count|seed|blocks|shape|...".
+std::vector<PackRecipe> ScriptRecipes() {
+    std::ifstream in(fs::path(ORBELLE_CONTENT_DIR) / ".." / "tools" / "levels" / "make_content.sh");
+    std::vector<PackRecipe> recipes;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("  \"", 0) != 0 || std::count(line.begin(), line.end(), '|') < 7) {
+            continue;
+        }
+        std::vector<std::string> fields;
+        std::stringstream row(line.substr(3));
+        for (std::string field; std::getline(row, field, '|');) {
+            fields.push_back(field);
+        }
+        PackRecipe recipe;
+        recipe.packId = fields[1];
+        recipe.count = std::stoi(fields[4]);
+        recipe.generateWords = {"generate", "--rows",  fields[2], "--cols",  fields[3],
+                                "--count",  fields[4], "--seed",  fields[5], "--blocks",
+                                fields[6],  "--shape", fields[7], "--id-prefix", fields[1] + "-"};
+        recipes.push_back(std::move(recipe));
+    }
+    return recipes;
+}
+
+TEST(ShippedRecipesTest, TheScriptsTableListsEveryPack) {
+    std::set<std::string> scripted;
+    for (const PackRecipe& recipe : ScriptRecipes()) {
+        scripted.insert(recipe.packId);
+    }
+    std::set<std::string> shipped;
+    for (const PackFiles& pack : CatalogPacks()) {
+        shipped.insert(pack.packId);
+    }
+    EXPECT_FALSE(shipped.empty());
+    EXPECT_EQ(scripted, shipped);
+}
+
+// The generator scores difficulty with the SAT search's effort, and the packs are ordered by it:
+// a change to the search that leaks into the generator's path shows here as other files.
+class ShippedRecipeTest : public testing::TestWithParam<PackRecipe> {};
+
+TEST_P(ShippedRecipeTest, TheGeneratorStillMakesTheShippedFiles) {
+    const PackRecipe& recipe = GetParam();
+    fs::path folder = fs::temp_directory_path() /
+                      ("orbelle-recipe-" + recipe.packId + "-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    std::vector<std::string> words = recipe.generateWords;
+    words.insert(words.end(), {"--out", folder.string()});
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunLevelTool(words, out, err), kExitOk) << err.str();
+    for (int32_t n = 1; n <= recipe.count; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.txt", n);
+        auto made = Engine::ReadWholeFile(folder / name);
+        auto shipped =
+            Engine::ReadWholeFile(fs::path(ORBELLE_CONTENT_DIR) / "levels" / recipe.packId / name);
+        ASSERT_TRUE(made && shipped) << recipe.packId << "/" << name;
+        EXPECT_EQ(*made, *shipped) << recipe.packId << "/" << name;
+    }
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShippedRecipeTest, testing::ValuesIn(ScriptRecipes()),
+                         [](const testing::TestParamInfo<PackRecipe>& param) {
                              std::string name = param.param.packId;
                              for (char& ch : name) {
                                  ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

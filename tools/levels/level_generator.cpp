@@ -110,6 +110,7 @@ std::optional<GeneratedLevel> TryCandidate(const std::vector<int32_t>& outline,
     // The difficulty score reads the SAT search's effort, and every shipped pack was scored by
     // a search that finds the first solution itself: the first stage would change both.
     solve.lineSearchMoves = 0;
+    solve.scoringSearch = true;
     for (int32_t repair = 0; repair <= kMaxRepairs; ++repair) {
         SolveReport report = SolveLevel(ProblemOf(cells, options, *paths), solve);
         if (report.verdict == SolveVerdict::Unique) {

@@ -80,6 +80,11 @@ LevelEncoder::LevelEncoder(const LevelProblem& levelProblem, bool allowSelfTouch
         std::count(problem.cells.begin(), problem.cells.end(), Tavik::Lintra::kOpenCell));
     sat.Reserve(2 * open + open * colourBits + (allowSelfTouch ? 0 : 2 * open * colourBits));
     IndexCells();
+    // Three literals a clause, nearly all: per edge two per bit (four without self-touch) and
+    // one more, per cell about eight for its degree and its squares.
+    size_t perEdge = static_cast<size_t>(colourBits) * (allowSelfTouch ? 2 : 4) + 1;
+    size_t count = edges.size() * perEdge + gridOf.size() * 8;
+    sat.ReserveClauses(count, 3 * count);
     AddColourClauses();
     AddEdgeClauses(allowSelfTouch);
     AddDegreeClauses();
@@ -334,6 +339,12 @@ void LevelEncoder::BlockSolution(const LinePaths& paths) {
 // propagation, so it gets only what the forced boards need.
 constexpr int64_t kLineSearchMovesPerCell = 1;
 
+// Faster fading activity took fewer conflicts than the scores' 0.95 on every set measured: the
+// contest puzzles and generated boards from 30x30 to 50x50, finding one or proving (11-21%, 3%
+// finding one on 30x30). 0.85 to 0.92 did about as well, 0.99 far worse.
+constexpr double kVarDecay = 0.9;
+constexpr double kScoringVarDecay = 0.95;
+
 SolveReport SolveWithSat(const LevelProblem& problem, const SolveOptions& options);
 
 // One search with one encoding. With `known`, that solution is taken as the first one found.
@@ -342,6 +353,7 @@ SolveReport Search(const LevelProblem& problem, const SolveOptions& options,
     SolveReport report;
     LevelEncoder encoder(problem, options.allowSelfTouch);
     SatSolver& sat = encoder.Solver();
+    sat.SetVarDecay(options.scoringSearch ? kScoringVarDecay : kVarDecay);
     // Under the plain rules a line may wander beside itself, and ruling ways out at the tips
     // measured far slower there than the activity order; that search keeps the order.
     std::optional<LineFrontier> frontier;

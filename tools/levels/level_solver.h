@@ -37,6 +37,10 @@ struct SolveOptions {
     // to find a solution before the SAT search takes over; 0 skips it, negative scales the
     // budget with the board. Only the SAT search proves: a second solution, or none.
     int64_t lineSearchMoves = -1;
+    // The SAT search's settings as the generator's difficulty scores were measured with (its
+    // effort figures feed them, and the shipped packs' order rests on them). Otherwise the search
+    // uses settings measured faster on big boards; its verdicts are the same, its effort is not.
+    bool scoringSearch = false;
 };
 
 // How hard the search worked: the raw material of a level's difficulty score.

@@ -10,7 +10,6 @@
 namespace LevelTools {
 namespace {
 
-constexpr double kVarDecay = 0.95;
 constexpr float kClauseDecay = 0.999f;
 // Short restarts: measured faster than longer ones on both small proofs and large boards.
 constexpr int64_t kRestartUnit = 32;
@@ -38,7 +37,6 @@ int64_t Luby(int64_t index) {
 
 SatSolver::Var SatSolver::NewVar() {
     Var v = NumVars();
-    assigns.push_back(0);
     litValues.push_back(0);
     litValues.push_back(0);
     levels.push_back(0);
@@ -57,7 +55,6 @@ SatSolver::Var SatSolver::NewVar() {
 
 void SatSolver::Reserve(int32_t vars) {
     auto count = static_cast<size_t>(vars);
-    assigns.reserve(count);
     litValues.reserve(2 * count);
     levels.reserve(count);
     reasons.reserve(count);
@@ -68,20 +65,43 @@ void SatSolver::Reserve(int32_t vars) {
     seen.reserve(count);
     model.reserve(count);
     lbdStamps.reserve(count + 1);
+    trail.reserve(count);
     watches.reserve(2 * count);
+}
+
+void SatSolver::ReserveClauses(size_t count, size_t literals) {
+    arena.reserve(arena.size() + count * kHeaderWords + literals);
+    clauses.reserve(clauses.size() + count);
 }
 
 bool SatSolver::AddClause(std::span<const Lit> input) {
     if (unsatisfiable) {
         return false;
     }
-    std::vector<Lit>& lits = addScratch;
-    lits.assign(input.begin(), input.end());
-    std::sort(lits.begin(), lits.end());
-    lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+    // Nearly every clause of a formula is short: those are sorted on the stack, as building a big
+    // board's formula spent more on the general copy and sort than on storing the clauses.
+    std::array<Lit, kShortClause> shortCopy{};
+    Lit* lits = shortCopy.data();
+    size_t size = input.size();
+    if (size <= kShortClause) {
+        std::copy(input.begin(), input.end(), lits);
+        for (size_t i = 1; i < size; ++i) {
+            Lit l = lits[i];
+            size_t j = i;
+            for (; j > 0 && lits[j - 1] > l; --j) {
+                lits[j] = lits[j - 1];
+            }
+            lits[j] = l;
+        }
+    } else {
+        addScratch.assign(input.begin(), input.end());
+        std::sort(addScratch.begin(), addScratch.end());
+        lits = addScratch.data();
+    }
+    size = static_cast<size_t>(std::unique(lits, lits + size) - lits);
     size_t kept = 0;
-    for (size_t i = 0; i < lits.size(); ++i) {
-        bool tautology = i + 1 < lits.size() && lits[i + 1] == Not(lits[i]);
+    for (size_t i = 0; i < size; ++i) {
+        bool tautology = i + 1 < size && lits[i + 1] == Not(lits[i]);
         if (tautology || LitValue(lits[i]) > 0) {
             return true;  // already satisfied at the root
         }
@@ -89,21 +109,21 @@ bool SatSolver::AddClause(std::span<const Lit> input) {
             lits[kept++] = lits[i];
         }
     }
-    lits.resize(kept);
-    if (lits.empty()) {
+    if (kept == 0) {
         unsatisfiable = true;
         return false;
     }
-    if (lits.size() == 1) {
+    if (kept == 1) {
         Enqueue(lits[0], kNoReason);
         if (Propagate() != kNoReason) {
             unsatisfiable = true;
         }
         return !unsatisfiable;
     }
-    uint32_t c = StoreClause(lits, false, 0);
+    std::span<const Lit> stored(lits, kept);
+    uint32_t c = StoreClause(stored, false, 0);
     clauses.push_back(c);
-    if (lits.size() == 3) {
+    if (kept == 3) {
         AddTernaryWatch(lits[0], {lits[1], lits[2], c});
         AddTernaryWatch(lits[1], {lits[0], lits[2], c});
         AddTernaryWatch(lits[2], {lits[0], lits[1], c});
@@ -126,12 +146,12 @@ void SatSolver::AddTernaryWatch(Lit l, const TernaryWatcher& watcher) {
 
 uint32_t SatSolver::StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd) {
     auto c = static_cast<uint32_t>(arena.size());
-    arena.push_back(static_cast<uint32_t>(lits.size()));
-    arena.push_back((learnt ? 1u : 0u) | (lbd << 2));
-    arena.push_back(0);
-    for (Lit l : lits) {
-        arena.push_back(static_cast<uint32_t>(l));
-    }
+    arena.resize(arena.size() + kHeaderWords + lits.size());
+    uint32_t* words = &arena[c];
+    words[0] = static_cast<uint32_t>(lits.size());
+    words[1] = (learnt ? 1u : 0u) | (lbd << 2);
+    words[2] = 0;
+    std::memcpy(words + kHeaderWords, lits.data(), lits.size() * sizeof(Lit));
     return c;
 }
 
@@ -146,27 +166,18 @@ void SatSolver::AttachClause(uint32_t c) {
     watches[lits[1]].clauses.push_back({c, lits[0]});
 }
 
-void SatSolver::Enqueue(Lit l, uint32_t reason) {
-    Var v = VarOf(l);
-    assigns[v] = (l & 1) ? -1 : 1;
-    litValues[l] = 1;
-    litValues[Not(l)] = -1;
-    levels[v] = DecisionLevel();
-    reasons[v] = reason;
-    trail.push_back(l);
-    if (measuringDepth) {
-        int32_t depth = 0;
-        if (reason != kNoReason) {
-            const Lit* lits = ClauseLits(reason);
-            for (uint32_t k = 0; k < ClauseSize(reason); ++k) {
-                if (VarOf(lits[k]) != v) {
-                    depth = std::max(depth, depths[VarOf(lits[k])] + 1);
-                }
+void SatSolver::RecordDepth(Var v, uint32_t reason) {
+    int32_t depth = 0;
+    if (reason != kNoReason) {
+        const Lit* lits = ClauseLits(reason);
+        for (uint32_t k = 0; k < ClauseSize(reason); ++k) {
+            if (VarOf(lits[k]) != v) {
+                depth = std::max(depth, depths[VarOf(lits[k])] + 1);
             }
         }
-        depths[v] = depth;
-        rootDepth = std::max(rootDepth, depth);
     }
+    depths[v] = depth;
+    rootDepth = std::max(rootDepth, depth);
 }
 
 bool SatSolver::AddFacts(std::span<const Lit> facts) {
@@ -186,7 +197,7 @@ bool SatSolver::PropagateRoot(bool measureDepth) {
     }
     measuringDepth = measureDepth;
     if (measureDepth) {
-        depths.assign(assigns.size(), 0);
+        depths.assign(levels.size(), 0);
         rootDepth = 0;
     }
     unsatisfiable = Propagate() != kNoReason;
@@ -397,8 +408,7 @@ void SatSolver::CancelUntil(int32_t level) {
     lowestLevelSinceHook = std::min(lowestLevelSinceHook, level);
     for (size_t i = trail.size(); i-- > static_cast<size_t>(trailLimits[level]);) {
         Var v = VarOf(trail[i]);
-        savedPhases[v] = assigns[v];
-        assigns[v] = 0;
+        savedPhases[v] = litValues[PosLit(v)];
         litValues[PosLit(v)] = 0;
         litValues[NegLit(v)] = 0;
         if (heapIndex[v] < 0) {
@@ -415,13 +425,13 @@ SatSolver::Lit SatSolver::PickBranchLit() {
         int32_t lowest = lowestLevelSinceHook;
         lowestLevelSinceHook = DecisionLevel();
         Lit advised = decisionHook(lowest);
-        if (advised >= 0 && assigns[VarOf(advised)] == 0) {
+        if (advised >= 0 && Value(VarOf(advised)) == 0) {
             return advised;
         }
     }
     while (!heap.empty()) {
         Var v = HeapPop();
-        if (assigns[v] == 0) {
+        if (Value(v) == 0) {
             return MakeLit(v, savedPhases[v] > 0);
         }
     }
@@ -472,7 +482,7 @@ SatSolver::Result SatSolver::Solve(const Limits& limits) {
                     BumpClause(c);
                     Enqueue(learnt[0], c);
                 }
-                varIncrement /= kVarDecay;
+                varIncrement /= varDecay;
                 clauseIncrement /= kClauseDecay;
                 if (conflictsThisCall % kStopPollConflicts == 0 && limits.shouldStop &&
                     limits.shouldStop()) {
@@ -494,7 +504,7 @@ SatSolver::Result SatSolver::Solve(const Limits& limits) {
             Lit decision = PickBranchLit();
             if (decision < 0) {
                 for (Var v = 0; v < NumVars(); ++v) {
-                    model[v] = assigns[v] > 0;
+                    model[v] = Value(v) > 0;
                 }
                 CancelUntil(0);
                 return Result::Satisfiable;

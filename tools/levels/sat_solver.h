@@ -46,7 +46,9 @@ class SatSolver {
     // Makes room for `vars` variables in all, so that building a big formula does not move the
     // per-variable arrays (the watch lists above all) again and again.
     void Reserve(int32_t vars);
-    int32_t NumVars() const { return static_cast<int32_t>(assigns.size()); }
+    int32_t NumVars() const { return static_cast<int32_t>(levels.size()); }
+    // Makes room for `count` more clauses with `literals` literals in all, for the same reason.
+    void ReserveClauses(size_t count, size_t literals);
 
     // Adds a clause (only between solves). Returns false once the formula is known unsatisfiable.
     bool AddClause(std::span<const Lit> lits);
@@ -67,10 +69,14 @@ class SatSolver {
     // The longest chain of implications found by the last PropagateRoot(true).
     int32_t RootDepth() const { return rootDepth; }
     // True when `v` has a value fixed at the root (before any guess).
-    bool IsFixed(Var v) const { return assigns[v] != 0 && levels[v] == 0; }
+    bool IsFixed(Var v) const { return Value(v) != 0 && levels[v] == 0; }
 
     // The value of `v` in the assignment found by the last Satisfiable solve.
     bool ModelValue(Var v) const { return model[v]; }
+
+    // How fast the activity of variables fades: each conflict scales the older bumps by it.
+    // Smaller values follow the latest conflicts more closely.
+    void SetVarDecay(double decay) { varDecay = decay; }
 
     // Branching advice: asked before each decision with `lowestLevel`, the lowest decision level
     // the search went back to since the previous call: every value set at or below it is as it
@@ -80,7 +86,7 @@ class SatSolver {
     void SetDecisionHook(DecisionHook hook) { decisionHook = std::move(hook); }
     // During a search (for a decision hook): 1 true, -1 false, 0 open; the level `v` was set at;
     // how much it took part in recent conflicts.
-    int8_t Value(Var v) const { return assigns[v]; }
+    int8_t Value(Var v) const { return litValues[PosLit(v)]; }
     int32_t Level(Var v) const { return levels[v]; }
     double Activity(Var v) const { return activity[v]; }
 
@@ -107,6 +113,7 @@ class SatSolver {
 
     static constexpr uint32_t kNoReason = UINT32_MAX;
     static constexpr uint32_t kHeaderWords = 3;
+    static constexpr size_t kShortClause = 16;
 
     // Clause storage: [size, flags (learnt bit, deleted bit, lbd << 2), activity bits, lits...].
     uint32_t ClauseSize(uint32_t c) const { return arena[c]; }
@@ -124,7 +131,19 @@ class SatSolver {
     void AttachClause(uint32_t c);
     void AddTernaryWatch(Lit l, const TernaryWatcher& watcher);
     uint32_t PropagateTernaries(Lit falseLit);
-    void Enqueue(Lit l, uint32_t reason);
+    // Called for every implied literal: inline, with depth measuring kept out of the way.
+    void Enqueue(Lit l, uint32_t reason) {
+        Var v = VarOf(l);
+        litValues[l] = 1;
+        litValues[Not(l)] = -1;
+        levels[v] = DecisionLevel();
+        reasons[v] = reason;
+        trail.push_back(l);
+        if (measuringDepth) [[unlikely]] {
+            RecordDepth(v, reason);
+        }
+    }
+    void RecordDepth(Var v, uint32_t reason);
     uint32_t Propagate();
     void Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& backtrackLevel);
     bool LitRedundant(Lit l, uint32_t abstractLevels);
@@ -161,8 +180,7 @@ class SatSolver {
     std::pmr::monotonic_buffer_resource watchPool;
     std::vector<LitWatches> watches;
 
-    std::vector<int8_t> assigns;    // per var: 1 true, -1 false, 0 unassigned
-    std::vector<int8_t> litValues;  // per literal, same coding
+    std::vector<int8_t> litValues;  // per literal: 1 true, -1 false, 0 unassigned
     std::vector<int32_t> levels;
     std::vector<uint32_t> reasons;
     std::vector<int8_t> savedPhases;
@@ -172,6 +190,7 @@ class SatSolver {
 
     std::vector<double> activity;
     double varIncrement = 1.0;
+    double varDecay = 0.95;
     float clauseIncrement = 1.0f;
     std::vector<Var> heap;
     std::vector<int32_t> heapIndex;  // -1 when not in the heap
