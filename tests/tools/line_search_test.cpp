@@ -1,6 +1,6 @@
 // The first-stage search: on random small boards it finds a solution exactly when brute force
 // counts one (with a budget no board here exhausts), every solution it returns obeys the strict
-// rules, and it gives up at its budget or when told to stop.
+// rules, and it gives up at its budget, when told to stop, or when it stops gaining.
 #include "line_search.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +66,14 @@ TEST(LineSearchTest, GivesUpAtItsBudgetOrWhenStopped) {
     EXPECT_LE(cut.moves, full.moves / 2 + 64);
     EXPECT_FALSE(FindByLineSearch(problem, {0, {}}).solution);
     EXPECT_FALSE(FindByLineSearch(problem, {kAmpleMoves, [] { return true; }}).solution);
+    // Patience counts the steps since the last new low in free cells: this board needs to back
+    // up, so one step of patience gives up early, and ample patience changes nothing.
+    LineSearchResult impatient = FindByLineSearch(problem, {kAmpleMoves, {}, 1});
+    EXPECT_FALSE(impatient.solution);
+    EXPECT_LT(impatient.moves, full.moves);
+    LineSearchResult patient = FindByLineSearch(problem, {kAmpleMoves, {}, kAmpleMoves});
+    ASSERT_TRUE(patient.solution);
+    EXPECT_EQ(patient.moves, full.moves);
 }
 
 }  // namespace

@@ -333,11 +333,14 @@ void LevelEncoder::BlockSolution(const LinePaths& paths) {
     sat.AddClause(clause);
 }
 
-// The first stage's budget per cell of the board (blocks and blanks included). Boards whose lines
-// are mostly forced (many short lines) take about one step per cell; on sparse boards the search
-// rarely succeeds even with a hundred times that, while each step costs about as much as a SAT
-// propagation, so it gets only what the forced boards need.
-constexpr int64_t kLineSearchMovesPerCell = 1;
+// The first stage's budget per cell of the board (blocks and blanks included), and the cells per
+// step it may go without covering more cells than before. A search that finds a solution mostly
+// keeps covering new cells; one that only shuffles the last ones is stuck below an early wrong
+// guess, and on sparse boards even a hundred steps per cell rarely get it out. So it may run long
+// while it gains, and gives up soon once it stops gaining: each step costs about as much as a SAT
+// propagation.
+constexpr int64_t kLineSearchMovesPerCell = 8;
+constexpr int64_t kLineSearchCellsPerPatientStep = 4;
 
 // Faster fading activity took fewer conflicts than the scores' 0.95 on every set measured: the
 // contest puzzles and generated boards from 30x30 to 50x50, finding one or proving (11-21%, 3%
@@ -458,12 +461,16 @@ SolveReport SolveWithSat(const LevelProblem& problem, const SolveOptions& option
 
 SolveReport SolveLevel(const LevelProblem& problem, const SolveOptions& options) {
     int64_t moveBudget = options.lineSearchMoves;
+    int64_t patience = 0;
     if (moveBudget < 0) {
-        moveBudget = kLineSearchMovesPerCell * static_cast<int64_t>(problem.cells.size());
+        auto cells = static_cast<int64_t>(problem.cells.size());
+        moveBudget = kLineSearchMovesPerCell * cells;
+        patience = std::max<int64_t>(1, cells / kLineSearchCellsPerPatientStep);
     }
     int64_t movesTaken = 0;
     if (moveBudget > 0) {
-        LineSearchResult found = FindByLineSearch(problem, {moveBudget, options.shouldStop});
+        LineSearchResult found =
+            FindByLineSearch(problem, {moveBudget, options.shouldStop, patience});
         movesTaken = found.moves;
         if (found.solution) {
             // It counts under the plain rules too; either way only SAT looks for another.

@@ -74,6 +74,8 @@ class LineSearch {
     int32_t splits = 0;
     int64_t moves = 0;
     int64_t nextPoll = 0;
+    int32_t fewestFree = 1 << 30;  // the fewest free cells any guess has left so far
+    int64_t movesAtFewest = 0;
     int32_t lastLine = -1;
     bool regionsChanged = true;  // since the last region check passed
     bool stopped = false;
@@ -348,7 +350,12 @@ bool LineSearch::Search() {
     if (openLines == 0) {
         return freeCells == 0;
     }
-    if (moves >= limits.maxMoves) {
+    if (freeCells < fewestFree) {
+        fewestFree = freeCells;
+        movesAtFewest = moves;
+    }
+    if (moves >= limits.maxMoves ||
+        (limits.patience > 0 && moves - movesAtFewest > limits.patience)) {
         stopped = true;
     }
     if (moves >= nextPoll && limits.shouldStop) {

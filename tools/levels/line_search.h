@@ -17,6 +17,10 @@ struct LineSearchLimits {
     int64_t maxMoves = 0;
     // Polled now and then; returning true ends the search without a solution.
     std::function<bool()> shouldStop;
+    // Steps allowed since the search last covered more cells than ever before; past them it
+    // gives up, as one that only shuffles the last cells is stuck below an early wrong guess.
+    // 0: no such limit.
+    int64_t patience = 0;
 };
 
 struct LineSearchResult {
