@@ -277,17 +277,27 @@ uint32_t SatSolver::Propagate() {
     return conflict;
 }
 
+// The list and the values are read through local pointers: setting a value is a char store,
+// after which the compiler must otherwise reload the vectors' own pointers.
 uint32_t SatSolver::PropagateTernaries(Lit falseLit) {
-    for (const TernaryWatcher& tw : watches[falseLit].ternary) {
-        int8_t first = LitValue(tw.first);
-        int8_t second = LitValue(tw.second);
-        if (first > 0 || second > 0 || (first == 0 && second == 0)) {
+    const auto& list = watches[falseLit].ternary;
+    const TernaryWatcher* end = list.data() + list.size();
+    const int8_t* values = litValues.data();
+    for (const TernaryWatcher* tw = list.data(); tw != end; ++tw) {
+        int8_t first = values[tw->first];
+        int8_t second = values[tw->second];
+        // Neither false: nothing to do, and so for most watchers; one test settles it.
+        if ((first | second) >= 0) {
             continue;
         }
-        if (first < 0 && second < 0) {
-            return tw.clause;
+        int32_t sum = first + second;  // with one false: 0 the other true, -1 open, -2 false
+        if (sum == 0) {
+            continue;
         }
-        Enqueue(first == 0 ? tw.first : tw.second, tw.clause);
+        if (sum < -1) {
+            return tw->clause;
+        }
+        Enqueue(first == 0 ? tw->first : tw->second, tw->clause);
     }
     return kNoReason;
 }
@@ -406,12 +416,17 @@ void SatSolver::CancelUntil(int32_t level) {
         return;
     }
     lowestLevelSinceHook = std::min(lowestLevelSinceHook, level);
-    for (size_t i = trail.size(); i-- > static_cast<size_t>(trailLimits[level]);) {
-        Var v = VarOf(trail[i]);
-        savedPhases[v] = litValues[PosLit(v)];
-        litValues[PosLit(v)] = 0;
-        litValues[NegLit(v)] = 0;
-        if (heapIndex[v] < 0) {
+    // Local pointers for the same reason as in PropagateTernaries.
+    int8_t* values = litValues.data();
+    int8_t* phases = savedPhases.data();
+    const int32_t* heapPositions = heapIndex.data();
+    const Lit* kept = trail.data() + trailLimits[level];
+    for (const Lit* l = trail.data() + trail.size(); l-- != kept;) {
+        Var v = VarOf(*l);
+        phases[v] = values[PosLit(v)];
+        values[PosLit(v)] = 0;
+        values[NegLit(v)] = 0;
+        if (heapPositions[v] < 0) {
             HeapInsert(v);
         }
     }
