@@ -42,7 +42,6 @@ ClientApi::ClientApi(Store& s, AccountIds& ids, const ServerOptions& o, const Li
     : store(s),
       accountIds(ids),
       options(o),
-      limits(l),
       titleZone(zone),
       content(c),
       clock(std::move(wallClock)),

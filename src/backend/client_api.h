@@ -87,7 +87,6 @@ class ClientApi {
     Store& store;
     AccountIds& accountIds;
     const ServerOptions& options;
-    const Limits& limits;
     const date::time_zone& titleZone;
     const TitleContent& content;
     WallClock clock;
