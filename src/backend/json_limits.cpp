@@ -2,6 +2,7 @@
 #include "backend/json_limits.h"
 
 #include "backend/playfab_envelope.h"
+#include "engine/json_text.h"
 
 namespace Backend {
 
@@ -42,14 +43,15 @@ nlohmann::json ParseRequestBody(std::string_view body) {
         throw ApiFailure(Errors::InvalidParams("The request body is nested deeper than " +
                                                std::to_string(kMaxJsonDepth) + " levels."));
     }
-    nlohmann::json value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (value.is_discarded()) {
-        throw ApiFailure(Errors::InvalidParams("The request body is not valid JSON."));
+    std::string problem;
+    std::optional<nlohmann::json> value = Engine::ParseJsonText(body, &problem);
+    if (!value) {
+        throw ApiFailure(Errors::InvalidParams("The request body is not valid JSON: " + problem + "."));
     }
-    if (!value.is_object()) {
+    if (!value->is_object()) {
         throw ApiFailure(Errors::InvalidParams("The request body must be a JSON object."));
     }
-    return value;
+    return std::move(*value);
 }
 
 }  // namespace Backend

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "backend/backend_crypto.h"
+#include "engine/json_text.h"
 
 namespace Backend {
 namespace {
@@ -158,9 +159,10 @@ std::optional<json> ReadJsonFile(const std::filesystem::path& path) {
     }
     std::stringstream text;
     text << file.rdbuf();
-    json value = json::parse(text.str(), nullptr, false);
-    if (value.is_discarded()) {
-        throw std::runtime_error(path.string() + ": not valid JSON");
+    std::string problem;
+    std::optional<json> value = Engine::ParseJsonText(text.str(), &problem);
+    if (!value) {
+        throw std::runtime_error(path.string() + ": " + problem);
     }
     return value;
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/json_limits.h"
+#include "engine/json_text.h"
 
 namespace Backend {
 namespace {
@@ -100,8 +101,8 @@ json ParseObject(const std::string& body) {
     if (JsonNestingDepth(body, kMaxJsonDepth) > kMaxJsonDepth) {
         return json::object();
     }
-    json parsed = json::parse(body, nullptr, false);
-    return parsed.is_object() ? parsed : json::object();
+    std::optional<json> parsed = Engine::ParseJsonText(body);
+    return parsed && parsed->is_object() ? std::move(*parsed) : json::object();
 }
 
 // ZBD's message in an error answer, shortened and without control characters, for logs.

@@ -13,6 +13,7 @@
 #include "backend/backend_crypto.h"
 #include "backend/json_limits.h"
 #include "backend/zbd_client.h"
+#include "engine/json_text.h"
 
 namespace Backend {
 namespace {
@@ -71,7 +72,7 @@ json ParseBody(const std::string& body) {
     if (JsonNestingDepth(body, kMaxJsonDepth) > kMaxJsonDepth) {
         return json();
     }
-    return json::parse(body, nullptr, false);
+    return Engine::ParseJsonText(body).value_or(json());
 }
 
 bool IsBase64UrlChallenge(const std::string& text) {

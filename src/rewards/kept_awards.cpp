@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 
@@ -12,7 +13,7 @@ std::vector<KeptAward> ReadKeptAwards(Engine::PreferenceStore& prefs, const std:
         return {};
     }
     std::string text = prefs.GetString(key, "");
-    nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json list = Engine::ParseJsonText(text).value_or(nlohmann::json());
     std::vector<KeptAward> awards;
     bool readable = list.is_array();
     for (const auto& entry : readable ? list : nlohmann::json::array()) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -26,7 +27,8 @@ int KeptAfterCashOut(const Engine::ExecuteCloudScriptResult& result) {
     if (!result.functionResultJson) {
         return 0;
     }
-    nlohmann::json answer = nlohmann::json::parse(*result.functionResultJson, nullptr, false);
+    nlohmann::json answer =
+        Engine::ParseJsonText(*result.functionResultJson).value_or(nlohmann::json());
     if (!answer.is_object() || !answer.contains("balance") ||
         !answer["balance"].is_number_integer()) {
         return 0;

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
+
 namespace {
 
 void Say(std::string* why, const std::string& text) {
@@ -17,8 +19,8 @@ std::optional<nlohmann::json> ParsedObject(const std::optional<std::string>& tex
         Say(why, "the script returned nothing");
         return std::nullopt;
     }
-    nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::optional<nlohmann::json> parsed = Engine::ParseJsonText(*text);
+    if (!parsed || !parsed->is_object()) {
         Say(why, "the script's result is not a JSON object");
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace {
@@ -58,7 +59,12 @@ WheelPiece PieceOf(const json& entry, int index) {
 
 std::optional<RewardContent> ParseRewardContent(const std::string& text, std::string* error) {
     try {
-        json document = json::parse(text);
+        std::string problem;
+        std::optional<json> read = Engine::ParseJsonText(text, &problem);
+        if (!read) {
+            throw Problem{problem};
+        }
+        const json& document = *read;
         if (!document.is_object()) {
             throw Problem{"the file must hold an object"};
         }

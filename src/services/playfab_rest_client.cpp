@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/json_text.h"
+
 namespace Services {
 namespace {
 
@@ -185,8 +187,8 @@ void PlayFabRestClient::Answered(std::shared_ptr<Call> call, const Engine::WebRe
         fail(ConnectionError(response));
         return;
     }
-    json body = json::parse(response.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
+    json body = Engine::ParseJsonText(response.body).value_or(json());
+    if (!body.is_object()) {
         fail(BadAnswer(response.status, "the answer to " + call->name +
                                             " is not a JSON object (HTTP " +
                                             std::to_string(response.status) + ")"));
@@ -469,15 +471,15 @@ void PlayFabRestClient::ExecuteCloudScript(const Engine::ExecuteCloudScriptReque
                                            Failed failed) {
     json body = {{"FunctionName", request.functionName}};
     if (!request.functionParameterJson.empty()) {
-        json parameter = json::parse(request.functionParameterJson, nullptr, false);
-        if (parameter.is_discarded()) {
+        std::optional<json> parameter = Engine::ParseJsonText(request.functionParameterJson);
+        if (!parameter) {
             if (failed) {
                 failed({0, "InvalidParams", 1000,
                         "the argument of " + request.functionName + " is not JSON"});
             }
             return;
         }
-        body["FunctionParameter"] = std::move(parameter);
+        body["FunctionParameter"] = std::move(*parameter);
     }
     if (request.generatePlayStreamEvent) {
         body["GeneratePlayStreamEvent"] = true;

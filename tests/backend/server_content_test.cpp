@@ -194,10 +194,12 @@ TEST_F(ContentTest, AMalformedContentFileStopsTheStartNamingTheFile) {
     struct Case {
         const char* what;
         const char* file;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {"title data not JSON", "title_data.json", "{"},
+        {"title data with bytes after a NUL", "title_data.json",
+         std::string(R"({"limitation": "false"})") + std::string("\0}", 2)},
         {"title data not text", "title_data.json", R"({"limitation": false})"},
         {"offers without ItemId", "catalog_tasks.json", R"({"Catalog": [{"DisplayName": "x"}]})"},
         {"offers twice the same id", "catalog_tasks.json",

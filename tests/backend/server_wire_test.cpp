@@ -168,7 +168,8 @@ TEST_F(WireTest, MalformedRequestsGetClearErrors) {
                           {"a number", "7"},
                           {"empty", ""},
                           {"invalid UTF-8", "{\"Keys\":[\"\xff\"]}"},
-                          {"Keys of numbers", "{\"Keys\":[1,2]}"}};
+                          {"Keys of numbers", "{\"Keys\":[1,2]}"},
+                          {"bytes after a NUL", std::string("{}\0{\"Keys\":[1]}", 15)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectError(CallRaw("GetTitleData", c.body, player.ticket), 400, "InvalidParams", 1000);

@@ -92,6 +92,9 @@ TEST(ZbdClientTest, APaymentIsSureOnlyWhenZbdSaysSo) {
          PaymentState::Unknown},
         {"a server error", 500, "oops", 0, PaymentState::Unknown},
         {"a gateway timeout", 504, "", 0, PaymentState::Unknown},
+        {"a settled answer with bytes after a NUL", 200,
+         std::string(R"({"success":true,"data":{"status":"settled"}})") + std::string("\0}", 2), 0,
+         PaymentState::Unknown},
         {"no answer in time", 200, R"({"success":true,"data":{"status":"settled"}})", 900,
          PaymentState::Unknown},
     };

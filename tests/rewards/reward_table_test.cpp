@@ -44,6 +44,7 @@ TEST(RewardTableTest, EachFaultIsNamedWithItsEntry) {
         {"{\"rewards\":[],\"wheel\":[{\"label\":\"x\",\"amount\":2000000,\"chance\":1}]}",
          "wheel[0].amount"},
         {"{\"rewards\":[", "not valid JSON"},
+        {std::string("{\"rewards\":[],\"wheel\":[]}\0x", 27), "a NUL byte at byte 25"},
     };
     for (const auto& [text, expected] : cases) {
         std::string error;

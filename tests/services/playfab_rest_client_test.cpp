@@ -108,6 +108,10 @@ TEST_F(PlayFabRestClientTest, EveryUnusableAnswerTakesTheErrorPath) {
         {"currency not a number", 200, Success({{"VirtualCurrency", {{"LC", "many"}}}}), "",
          "InvalidResponse"},
         {"currency table missing", 200, Success(json::object()), "", "InvalidResponse"},
+        {"bytes after a NUL", 200,
+         Success({{"VirtualCurrency", {{"LC", 5}, {"PT", 0}}}, {"Inventory", json::array()}}) +
+             std::string("\0}", 2),
+         "", "InvalidResponse"},
     };
     LogIn();
     for (const Case& c : cases) {
