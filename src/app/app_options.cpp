@@ -14,6 +14,8 @@ namespace Orbelle {
 namespace {
 
 constexpr double kLongestFrameSeconds = 60;
+// Far above any real display, and small enough that a frame's pixels fit in memory.
+constexpr int kLargestScreenSide = 16384;
 
 bool ParseScreen(const std::string& text, AppOptions& options) {
     static const std::regex pattern(R"(^(\d{2,5})x(\d{2,5})$)");
@@ -23,7 +25,8 @@ bool ParseScreen(const std::string& text, AppOptions& options) {
     }
     options.screenWidth = std::stoi(m[1]);
     options.screenHeight = std::stoi(m[2]);
-    return options.screenWidth > 0 && options.screenHeight > 0;
+    return options.screenWidth > 0 && options.screenHeight > 0 &&
+           options.screenWidth <= kLargestScreenSide && options.screenHeight <= kLargestScreenSide;
 }
 
 }  // namespace
@@ -100,7 +103,8 @@ ParseOutcome ParseAppOptions(int argc, char** argv) {
         options.screenshotFile = screenshot;
     }
     if (screenOpt->count() > 0 && !ParseScreen(screen, options)) {
-        std::cerr << "orbelle: --screen wants WxH, for example 1080x1920, got " << screen << "\n";
+        std::cerr << "orbelle: --screen wants WxH with sides from 10 to " << kLargestScreenSide
+                  << " pixels, for example 1080x1920, got " << screen << "\n";
         return {std::nullopt, 2};
     }
     if (contentOpt->count() > 0) {

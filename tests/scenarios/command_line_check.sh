@@ -30,6 +30,9 @@ expect_refusal "--now before 1970" "--now wants an ISO 8601 instant in the years
 expect_refusal "--now past 2262" "--now wants" --script "$work/one.txt" --now 9999-01-01T00:00:00Z
 expect_refusal "--frame-dt huge" "--frame-dt wants seconds above 0 and at most 60" \
     --script "$work/one.txt" --frame-dt 1e18
+expect_refusal "--screen too wide" "--screen wants WxH with sides from 10 to 16384 pixels" \
+    --script "$work/one.txt" --screen 99999x1920
+expect_refusal "--screen too tall" "--screen wants" --script "$work/one.txt" --screen 1080x16385
 expect_refusal "--frame-dt zero" "--frame-dt wants" --script "$work/one.txt" --frame-dt 0
 expect_refusal "--frame-dt nan" "--frame-dt wants" --script "$work/one.txt" --frame-dt nan
 

@@ -39,6 +39,9 @@ using Tavik::Lintra::GameGrid;
 
 // Ten years: far past any cooldown, and far from overflowing the clocks.
 constexpr double kLongestClockStepSeconds = 315'360'000;
+// Pointer positions are screen pixels; points well off the screen are allowed (a drag may leave
+// it), but not so far that they stop being a float the input code can compare.
+constexpr double kFarthestPointer = 1'000'000;
 
 std::string Join(const Words& words, size_t from, const char* separator = " ") {
     std::string joined;
@@ -73,9 +76,7 @@ class ScriptDriver::Commands {
             Wait(ParseNumber(w[1], "duration"));
         } else if (command == "down" || command == "drag" || command == "up") {
             NeedWords(w, 3, 4, command + " X Y [ID]");
-            Pointer(command,
-                    {static_cast<float>(ParseNumber(w[1], "x")),
-                     static_cast<float>(ParseNumber(w[2], "y"))},
+            Pointer(command, {PointerCoordinate(w[1], "x"), PointerCoordinate(w[2], "y")},
                     PointerId(w, 3));
         } else if (command == "cell") {
             CellCommand(w);
@@ -172,6 +173,15 @@ class ScriptDriver::Commands {
             throw ScriptError{"the scene has no event system"};
         }
         eventSystem->Queue().Push(event);
+    }
+
+    static float PointerCoordinate(const std::string& text, const char* what) {
+        double value = ParseNumber(text, what);
+        if (value < -kFarthestPointer || value > kFarthestPointer) {
+            throw ScriptError{std::string("bad ") + what + " '" + text +
+                              "': want -1000000 to 1000000 pixels"};
+        }
+        return static_cast<float>(value);
     }
 
     void Pointer(const std::string& kind, Engine::Vector2 at, int id) {
