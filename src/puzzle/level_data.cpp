@@ -331,11 +331,14 @@ std::string LevelData::CheckSolution(const BoardStructure& board) {
             if (cellOwner == static_cast<int32_t>(i)) {
                 return line + "passes " + At(p) + " twice";
             }
-            // Two lines over one cell leave the level unsolvable (`validate` says so), but each
-            // hint is still a line the player could draw: laying it cuts the other.
-            if (cellOwner < 0) {
-                cellOwner = static_cast<int32_t>(i);
+            // Two lines over one cell make the solution impossible: a hint would lead the player
+            // into a board no drawing finishes. End points were checked before, so only the
+            // middles of two lines can meet here.
+            if (cellOwner >= 0) {
+                return "lines " + std::to_string(cellOwner) + " and " + std::to_string(i) +
+                       " both pass " + At(p);
             }
+            cellOwner = static_cast<int32_t>(i);
         }
     }
     return {};

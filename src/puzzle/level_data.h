@@ -118,7 +118,8 @@ class LevelData {
     static std::string CheckEndPoints(const LinePaths& lines, const GridCellValues& cells);
     // The first way the stored solution breaks the board's rules (a cell value the board does not
     // know, a path through a block or blank cell, a step that is not to a neighbour, a line that
-    // passes a cell twice); empty when it keeps them. Hints lay these paths on the board.
+    // passes a cell twice, two lines through one cell); empty when it keeps them. Hints lay these
+    // paths on the board.
     static std::string CheckSolution(const BoardStructure& board);
 
     std::shared_ptr<Engine::TextAsset> levelFile;

@@ -153,17 +153,18 @@ TEST(GameGridCommands, HintCutsTheLinesInItsWay) {
         const char* hintRow;
         std::string expected;
     };
+    // Line 0's solution goes round the right; the player drew it straight down, across the short
+    // line 1 that the hint then lays.
     const Case cases[] = {
-        {"2", "line 0 1 0 : 0_2 1_2 4_2\nline 1 1 1 : 2_0 2_1 2_2 2_3 2_4"},
-        {"1", "line 0 1 0 : 4_2 3_2 2_2 0_2\nline 1 1 1 : 1_0 1_1 1_2 1_3 1_4"},
+        {"2", "line 0 1 0 : 0_1 1_1 4_1\nline 1 1 1 : 2_0 2_1 2_2"},
+        {"1", "line 0 1 0 : 4_1 3_1 2_1 0_1\nline 1 1 1 : 1_0 1_1 1_2"},
     };
     for (const Case& c : cases) {
         std::string r = c.hintRow;
-        std::string path1 = r + "_0 " + r + "_1 " + r + "_2 " + r + "_3 " + r + "_4";
         BoardHarness h;
         h.Load(MakeLevelText("cross", {".....", ".....", ".....", ".....", "....."},
-                             {"0_2 1_2 2_2 3_2 4_2", path1}),
-               SaveWith({"0_2 1_2 2_2 3_2 4_2", r + "_0 " + r + "_4"}));
+                             {"0_1 0_2 0_3 1_3 2_3 3_3 4_3 4_2 4_1", r + "_0 " + r + "_1 " + r + "_2"}),
+               SaveWith({"0_1 1_1 2_1 3_1 4_1", r + "_0 " + r + "_2"}));
         h.Grid().ShowHint();
         EXPECT_EQ(h.Lines(), c.expected) << r;
         EXPECT_EQ(h.LinesText(), "1/2") << r;

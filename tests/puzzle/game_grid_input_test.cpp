@@ -23,11 +23,13 @@ const std::string& kDemo = Testing::DemoLevelText();
 const std::string kRows =
     MakeLevelText("rows_3x5", {".....", ".....", "....."},
                   {"0_0 0_1 0_2 0_3 0_4", "1_0 1_1 1_2 1_3 1_4", "2_0 2_1 2_2 2_3 2_4"});
-// Line 0 runs down the middle column; line 1 runs along row 1, crossing it (the level is not
-// solvable, but every path keeps the board's rules, so the board reads it). The solution covers 9
-// of the 25 cells, so a board drawn over more of them shows a fill above 100%.
-const std::string kCross = MakeLevelText("cross_5x5", {".....", ".....", ".....", ".....", "....."},
-                                         {"0_2 1_2 2_2 3_2 4_2", "1_0 1_1 1_2 1_3 1_4"});
+// Line 0's end points are at the top and bottom of column 2, line 1's along row 1; the players'
+// lines below draw line 0 straight down across line 1. Its solution goes round by the sixth
+// column (two stored lines through one cell are refused), so the fill counts its nine middle
+// cells and line 1's three, and a board drawn over more of them shows a fill above 100%.
+const std::string kCross =
+    MakeLevelText("cross_5x6", {"......", "......", "......", "......", "......"},
+                  {"0_2 0_3 0_4 0_5 1_5 2_5 3_5 4_5 4_4 4_3 4_2", "1_0 1_1 1_2 1_3 1_4"});
 
 LevelSaveData SaveWith(const std::vector<std::string>& paths) {
     LevelSaveData save;
@@ -257,65 +259,65 @@ INSTANTIATE_TEST_SUITE_P(
                     "1_0 1_1 1_2 1_3",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 1_1 1_2 1_3 1_4",
                     "line 0 1 0 : 4_2 3_2 2_2 0_2\nline 1 1 1 : 1_0 1_1 1_2 1_3 1_4",
-                    "..A..\nBbbbB\n..a..\n..a..\n..A..",
+                    "..A...\nBbbbB.\n..a...\n..a...\n..A...",
                     1,
                     "1/2",
-                    "84%",
+                    "42%",
                     {},
                     3,
-                    "84%"},
+                    "42%"},
         GestureCase{"CutThroughTheMiddleOfACompleteLineTakesTheTargetSide",
                     &kCross,
                     kCrossLine0Complete,
                     "1_0 2_0 2_1 2_2 2_3 1_3",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 2_0 2_1 2_2 2_3 1_3 1_4",
                     "line 0 1 0 : 0_2 1_2 4_2\nline 1 1 1 : 1_0 2_0 2_1 2_2 2_3 1_3 1_4",
-                    "..A..\nB.abB\nbbbb.\n.....\n..A..",
+                    "..A...\nB.abB.\nbbbb..\n......\n..A...",
                     1,
                     "1/2",
-                    "100%",
+                    "50%",
                     {},
                     5,
-                    "100%"},
+                    "50%"},
         GestureCase{"BackingOffRestoresTheCut",
                     &kCross,
                     kCrossLine0Complete,
                     "1_0 1_1 1_2 1_1",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 1_1 1_4",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 1_1 1_4",
-                    "..A..\nBba.B\n..a..\n..a..\n..A..",
+                    "..A...\nBba.B.\n..a...\n..a...\n..A...",
                     1,
                     "1/2",
-                    "67%",
+                    "34%",
                     {},
                     3,
-                    "67%"},
+                    "34%"},
         GestureCase{"CutOfAnIncompleteLineRunsToItsHead",
                     &kCross,
                     {"0_2 1_2 2_2 4_2", "1_0 1_4"},
                     "1_0 1_1 1_2 1_3",
                     "line 0 1 0 : 0_2 1_2 2_2 4_2\nline 1 1 0 : 1_0 1_1 1_2 1_3 1_4",
                     "line 0 0 0 : 0_2 4_2\nline 1 1 1 : 1_0 1_1 1_2 1_3 1_4",
-                    "..A..\nBbbbB\n.....\n.....\n..A..",
+                    "..A...\nBbbbB.\n......\n......\n..A...",
                     1,
                     "1/2",
-                    "50%",
+                    "25%",
                     {},
                     3,
-                    "50%"},
+                    "25%"},
         GestureCase{"CutAlongSeveralCellsKeepsTheLongerEnd",
                     &kCross,
                     kCrossLine0Complete,
                     "1_0 1_1 1_2 2_2 2_3",
                     "line 0 1 1 : 0_2 1_2 2_2 3_2 4_2\nline 1 1 0 : 1_0 1_1 1_2 2_2 2_3 1_4",
                     "line 0 1 0 : 4_2 3_2 0_2\nline 1 1 0 : 1_0 1_1 1_2 2_2 2_3 1_4",
-                    "..A..\nBbb.B\n..bb.\n..a..\n..A..",
+                    "..A...\nBbb.B.\n..bb..\n..a...\n..A...",
                     1,
                     "0/2",
-                    "84%",
+                    "42%",
                     {},
                     4,
-                    "84%"}),
+                    "42%"}),
     [](const testing::TestParamInfo<GestureCase>& param) { return std::string(param.param.name); });
 
 // A cut at an end point leaves the line as it was; only retracing onto the start (keeping the

@@ -125,8 +125,8 @@ TEST(GameGridRender, BlankCellsShowNothing) {
 TEST(GameGridRender, CutCellsKeepOnlyTheirTint) {
     BoardHarness h;
     h.Load(MakeLevelText("cross", {".....", ".....", ".....", ".....", "....."},
-                         {"0_2 1_2 2_2 3_2 4_2", "1_0 2_0 2_1 2_2 2_3 1_3 1_4"}),
-           SaveWith({"0_2 1_2 2_2 3_2 4_2", "1_0 1_4"}));
+                         {"0_2 0_3 0_4 1_4 2_4 3_4 4_4 4_3 4_2", "1_0 2_0 2_1 2_2 2_3"}),
+           SaveWith({"0_2 1_2 2_2 3_2 4_2", "1_0 2_3"}));
     h.Press(1, 0);
     for (const char* cell : {"2_0", "2_1", "2_2", "2_3"}) {
         auto p = ParsePath(cell).front();

@@ -178,6 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "id\n{\"rows\":2,\"cols\":3,\"cells\":[[0,0,0],[0,0,0]],\"line_coords\":[[0,"
                       "0,0,1,1,1,0,1,0,2]]}",
                       "line 0: passes row 0, column 1 twice"},
+        MalformedCase{"SolutionTwoLinesThroughACell",
+                      "id\n{\"rows\":3,\"cols\":3,\"cells\":[[0,0,0],[0,0,0],[0,0,0]],"
+                      "\"line_coords\":[[1,0,1,1,1,2],[0,1,1,1,2,1]]}",
+                      "lines 0 and 1 both pass row 1, column 1"},
         MalformedCase{"UnknownCellValue",
                       "id\n{\"rows\":1,\"cols\":3,\"cells\":[[0,0,7]],\"line_coords\":[[0,0,0,1]]}",
                       "cell at row 0, column 2 has value 7"},
