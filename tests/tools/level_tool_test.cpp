@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "engine/files.h"
 #include "level_art.h"
@@ -142,6 +143,21 @@ TEST_F(LevelToolTest, SolveOutWritesTheLevelWithItsSolution) {
     LevelCheck check = CheckLevelText(solved, *text);
     EXPECT_FALSE(check.HasErrors()) << *text;
     EXPECT_EQ(check.id, "ends");
+
+    // An output that is not a regular file or a new path is refused, and what it leads to kept.
+    std::string link = (folder / "link.txt").string();
+    std::filesystem::create_symlink(solved, link);
+    std::string fifo = (folder / "fifo.txt").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& out : {link, fifo}) {
+        SCOPED_TRACE(out);
+        ToolRun refused = Tool({"solve", file, "--out", out, "--limit", "10"});
+        EXPECT_EQ(refused.exitCode, kExitUsage);
+        EXPECT_NE(refused.err.find("not a regular file"), std::string::npos) << refused.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(Engine::ReadWholeFile(solved), text);
 }
 
 TEST_F(LevelToolTest, SolveIgnoresTheStoredPathBetweenTheEndPoints) {
