@@ -1,6 +1,7 @@
 // Reading level files: the two lazy steps, line endings, and every malformed form.
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <unordered_set>
 
 #include "engine/log.h"
@@ -61,6 +62,22 @@ TEST(LevelData, TheTwoStepsAreIndependentAndTheAssetIsReadOnce) {
     level.GridRows();
     EXPECT_EQ(asset->ReadCount(), 1);
     EXPECT_FALSE(level.HasAsset()) << "the asset is released after the first read";
+}
+
+TEST(LevelData, A100000MemberBoardObjectIsReadAndItsExtraMembersIgnored) {
+    // Half a minute once, when every member was compared with all before it (bench/ has the
+    // timing); only the four known members count.
+    std::string text = std::string(kDemo, std::string_view(kDemo).size() - 1);
+    for (int i = 0; i < 100'000; ++i) {
+        text += ",\"k" + std::to_string(i) + "\":0";
+    }
+    text += "}";
+    ASSERT_GT(text.size(), 1'000'000u);
+    LevelData many(Asset(text), "p", 0);
+    LevelData plain(Asset(kDemo), "p", 0);
+    EXPECT_EQ(many.Id(), "demo_3x3");
+    EXPECT_EQ(many.GridCells(), plain.GridCells());
+    EXPECT_EQ(many.LinePositions(), plain.LinePositions());
 }
 
 TEST(LevelData, AFileStartingWithTheLineFeedHasABoardButNoId) {
