@@ -17,12 +17,20 @@ std::unique_ptr<GameObject> GameObject::Create(std::string objectName) {
 }
 
 bool GameObject::ActiveInHierarchy() const {
+    uint64_t version = hierarchyVersion.load(std::memory_order_relaxed);
+    if (activeKnownAt == version) {
+        return activeKnown;
+    }
+    bool active = true;
     for (const GameObject* o = this; o; o = o->parent) {
         if (!o->activeSelf) {
-            return false;
+            active = false;
+            break;
         }
     }
-    return true;
+    activeKnown = active;
+    activeKnownAt = version;
+    return active;
 }
 
 void GameObject::SetActive(bool value) {
@@ -30,6 +38,7 @@ void GameObject::SetActive(bool value) {
         return;
     }
     activeSelf = value;
+    HierarchyChanged();
     RefreshActiveState();
 }
 
@@ -80,6 +89,7 @@ void GameObject::SetAsLastSibling() {
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
     GameObject* raw = child.get();
     raw->parent = this;
+    HierarchyChanged();
     children.push_back(std::move(child));
     if (scene) {
         raw->JoinScene(scene);
@@ -110,6 +120,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
     std::unique_ptr<GameObject> self = std::move(*it);
     siblings->erase(it);
     parent = nullptr;
+    HierarchyChanged();
     return self;
 }
 
@@ -132,6 +143,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     }
     if (newParent) {
         parent = newParent;
+        HierarchyChanged();
         newParent->children.push_back(std::move(self));
         if (newParent->scene && !scene) {
             JoinScene(newParent->scene);

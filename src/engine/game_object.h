@@ -5,6 +5,8 @@
 // Parents own their children; a scene owns its roots. Removal goes through Scene::Destroy.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -128,6 +130,14 @@ class GameObject {
     // Brings every component of the subtree in line with the hierarchy's active state.
     void RefreshActiveState();
     void RefreshComponent(Component& component, bool activeNow);
+    // Called after any object's active flag or parent changed: every cached answer is stale.
+    static void HierarchyChanged() { hierarchyVersion.fetch_add(1, std::memory_order_relaxed); }
+
+    // Every frame asks each component whether its object is active in the hierarchy; the answer
+    // is kept until an activation or parent change anywhere moves the version on.
+    static inline std::atomic<uint64_t> hierarchyVersion{1};
+    mutable uint64_t activeKnownAt = 0;
+    mutable bool activeKnown = false;
 
     std::string name;
     bool activeSelf = true;

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -153,6 +154,50 @@ TEST(Lifecycle, ReparentingUnderAnInactiveParentDisables) {
     EXPECT_EQ(journal, (Journal{"i.OnDisable"}));
     EXPECT_EQ(item->Parent(), closed);
     EXPECT_EQ(world.scene().RootCount(), 1u);
+}
+
+// Each step changes one thing after every object's answer was asked for, so an answer kept from
+// before the change would show.
+TEST(Lifecycle, ActiveInHierarchyFollowsEveryActivationAndMove) {
+    Testing::TestWorld world;
+    Engine::GameObject* top = world.scene().CreateObject("top");
+    Engine::GameObject* middle = top->CreateChild("middle");
+    Engine::GameObject* leaf = middle->CreateChild("leaf");
+    Engine::GameObject* other = world.scene().CreateObject("other");
+    Engine::GameObject* loose = nullptr;
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        bool leafActive;
+    };
+    const std::vector<Step> steps = {
+        {"the top goes inactive", [&] { top->SetActive(false); }, false},
+        {"the top comes back", [&] { top->SetActive(true); }, true},
+        {"the other root goes inactive", [&] { other->SetActive(false); }, true},
+        {"the middle moves under the inactive root", [&] { middle->SetParent(other); }, false},
+        {"the leaf moves back under the top", [&] { leaf->SetParent(top); }, true},
+        {"the leaf becomes a root", [&] { leaf->SetParent(nullptr); }, true},
+        {"the leaf moves under the inactive root", [&] { leaf->SetParent(other); }, false},
+        {"the inactive root comes back", [&] { other->SetActive(true); }, true},
+        {"an inactive child joins the other root",
+         [&] {
+             auto tree = Engine::GameObject::Create("loose");
+             tree->SetActive(false);
+             loose = other->AddChild(std::move(tree));
+         },
+         true},
+        {"the leaf moves under the inactive child", [&] { leaf->SetParent(loose); }, false},
+        {"the leaf itself goes inactive", [&] { leaf->SetActive(false); }, false},
+        {"the child comes back", [&] { loose->SetActive(true); }, false},
+        {"the leaf comes back", [&] { leaf->SetActive(true); }, true},
+    };
+    for (const Step& step : steps) {
+        for (Engine::GameObject* o : {top, middle, leaf, other}) {
+            (void)o->ActiveInHierarchy();
+        }
+        step.apply();
+        EXPECT_EQ(leaf->ActiveInHierarchy(), step.leafActive) << step.change;
+    }
 }
 
 }  // namespace
