@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,8 +41,10 @@ enum class Kind { Sqlite, Postgres };
 
 // The full load: 50 players, each its own account, crediting 1 again and again.
 constexpr int kClients = 50;
-// Two kills per store, each after a few hundred credits were acknowledged in that round.
-constexpr int kKillAfter[] = {300, 470};
+// Kills per store, each once a random number of credits (up to kMostCreditsPerKill) was
+// acknowledged in its round: together a few seconds of load.
+constexpr int kKills = 9;
+constexpr int kMostCreditsPerKill = 500;
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 // A hang guard for reaching a kill point; the load gets there in well under a second.
 constexpr auto kLoadTimeout = std::chrono::seconds(60);
@@ -379,8 +383,19 @@ TEST_P(CrashTest, AKilledServerKeepsEveryAcknowledgedCreditAndInventsNone) {
         ASSERT_EQ(players[i].LogIn(&error), Outcome::Acknowledged) << error;
     }
 
-    for (int killAfter : kKillAfter) {
-        SCOPED_TRACE("killed after " + std::to_string(killAfter) + " credits");
+    // A new seed each run widens what the runs cover; ORBELLE_KILL_SEED replays one.
+    const char* replay = std::getenv("ORBELLE_KILL_SEED");
+    const uint32_t seed = replay ? static_cast<uint32_t>(std::strtoul(replay, nullptr, 10))
+                                 : std::random_device()();
+    SCOPED_TRACE("ORBELLE_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> creditsBeforeKill(1, kMostCreditsPerKill);
+    std::string killPoints;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const int killAfter = creditsBeforeKill(random);
+        killPoints += (kill ? " " : "") + std::to_string(killAfter);
+        SCOPED_TRACE("kill " + std::to_string(kill) + ", after " + std::to_string(killAfter) +
+                     " credits");
         std::vector<int64_t> before;
         ASSERT_NO_FATAL_FAILURE(ReadDiamonds(before));
         std::vector<Tally> tallies = CreditUntilKilled(killAfter);
@@ -395,6 +410,10 @@ TEST_P(CrashTest, AKilledServerKeepsEveryAcknowledgedCreditAndInventsNone) {
             EXPECT_LE(after[i], before[i] + tallies[i].acknowledged + tallies[i].unanswered);
         }
     }
+    ::testing::Test::RecordProperty("kill_seed", std::to_string(seed));
+    ::testing::Test::RecordProperty("kills", kKills);
+    std::cout << kKills << " kills with seed " << seed << ", after " << killPoints
+              << " acknowledged credits; every acknowledged credit was kept\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CrashTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
