@@ -1,6 +1,7 @@
-// The store failing under a running server: SQLite turned read-only or out of room (a full disk,
-// made with max_page_count: root ignores file modes), and PostgreSQL stopped. Clients get a clear
-// error envelope, the server goes on answering, and nothing is half written.
+// The store failing under a running server: SQLite turned read-only (its file layer refusing
+// writes, as a read-only remount does: root ignores file modes) or out of room (a full disk, made
+// with max_page_count), and PostgreSQL stopped. Clients get a clear error envelope, the server goes
+// on answering, nothing is half written, and the server recovers once the store does.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@
 #include "backend/account_ids.h"
 #include "backend/client_api.h"
 #include "backend/limits.h"
+#include "backend/sqlite_write_fault.h"
 #include "backend/store.h"
 #include "backend/throwaway_postgres.h"
 #include "backend/title_content.h"
@@ -65,6 +67,26 @@ int64_t PageCount(const std::string& path) {
     return pages;
 }
 
+// The LC booked against the daily budgets, over every day and source: the credits' own record,
+// written in the same transaction as the balance.
+constexpr char kBookedDiamonds[] =
+    "SELECT COALESCE(SUM(total), 0) FROM daily_totals WHERE currency = 'LC'";
+
+int64_t SqliteBookedDiamonds(const std::string& path) {
+    sqlite3* db = nullptr;
+    int64_t total = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, kBookedDiamonds, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            total = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return total;
+}
+
 // A ClientApi on a store of the test's choosing, with budgets no test here reaches.
 class Server {
   public:
@@ -92,9 +114,12 @@ class Server {
         return api->Handle({call, body.dump(), std::move(ticket)});
     }
     // A session ticket for the one player of these tests; empty when the login failed.
+    Backend::ClientReply LogInAs(const std::string& customId) {
+        return Call("LoginWithCustomID",
+                    {{"TitleId", "ORBELLE"}, {"CustomId", customId}, {"CreateAccount", true}});
+    }
     std::string LogIn() {
-        Backend::ClientReply reply = Call(
-            "LoginWithCustomID", {{"TitleId", "ORBELLE"}, {"CustomId", "fault-player"}, {"CreateAccount", true}});
+        Backend::ClientReply reply = LogInAs("fault-player");
         return reply.httpStatus == 200 ? reply.envelope["data"]["SessionTicket"].get<std::string>()
                                        : std::string();
     }
@@ -176,6 +201,8 @@ TEST(StoreFaults, AFullSqliteDiskRefusesWritesWholeAndTheServerGoesOn) {
         }
         EXPECT_EQ(cramped.Diamonds(ticket), 100 + credited) << "reads still work";
     }
+    EXPECT_EQ(SqliteBookedDiamonds(path), 100 + credited)
+        << "the daily total moved with the balance, or neither did";
     Server roomy(Backend::OpenStore(path));
     ticket = roomy.LogIn();
     EXPECT_EQ(roomy.Diamonds(ticket), 100 + credited);
@@ -189,51 +216,91 @@ TEST(StoreFaults, AFullSqliteDiskRefusesWritesWholeAndTheServerGoesOn) {
         << "room again: the write lands";
 }
 
-TEST(StoreFaults, AReadOnlySqliteStoreIsAClearErrorAndChangesNothing) {
+TEST(StoreFaults, ASqliteStoreTurnedReadOnlyRefusesWritesWholeAndTheServerRecovers) {
+    BackendTest::WriteFault::Install();
+    Engine::TemporaryFolder folder;
+    std::string path = (folder.Path() / "backend.sqlite").string();
+    Server server(Backend::OpenStore(path));
+    std::string ticket = server.LogIn();
+    ASSERT_FALSE(ticket.empty());
+    ASSERT_EQ(server.Credit(ticket, 70).httpStatus, 200);
+    {
+        BackendTest::WriteFault readOnly;
+        const long refusedBefore = BackendTest::WriteFault::Refused();
+        for (int i = 0; i < 3; ++i) {
+            ExpectServerError(server.Credit(ticket, 5), "a credit on a read-only store");
+            ExpectServerError(server.LogInAs("fault-player"), "a login on a read-only store");
+            ExpectServerError(server.LogInAs("new-player"), "a new account on a read-only store");
+            ExpectServerError(server.Call("UpdateUserData", BigUpdate(i), ticket),
+                              "an update on a read-only store");
+            EXPECT_EQ(server.Diamonds(ticket), 70) << "reads still work";
+        }
+        EXPECT_GT(BackendTest::WriteFault::Refused(), refusedBefore)
+            << "the writes never reached the file";
+    }
+    EXPECT_EQ(SqliteBookedDiamonds(path), 70) << "a refused credit booked nothing";
+    EXPECT_EQ(server.Call("GetUserData", json::object(), ticket).envelope["data"]["Data"].size(),
+              0u)
+        << "no key of a refused update was written";
+
+    // Writable again: the same server, on the connections it already had, writes once more.
+    EXPECT_EQ(server.Credit(ticket, 5).httpStatus, 200);
+    EXPECT_EQ(server.Diamonds(ticket), 75);
+    EXPECT_EQ(server.LogInAs("new-player").httpStatus, 200);
+    EXPECT_EQ(SqliteBookedDiamonds(path), 75);
+    server.store.reset();
+    Server restarted(Backend::OpenStore(path));
+    EXPECT_EQ(restarted.Diamonds(restarted.LogIn()), 75);
+}
+
+TEST(StoreFaults, ASqliteStoreOpenedReadOnlyIsRefusedAtStartWithAClearError) {
     Engine::TemporaryFolder folder;
     std::string path = (folder.Path() / "backend.sqlite").string();
     {
         Server healthy(Backend::OpenStore(path));
-        std::string ticket = healthy.LogIn();
-        ASSERT_EQ(healthy.Credit(ticket, 70).httpStatus, 200);
+        ASSERT_EQ(healthy.Credit(healthy.LogIn(), 70).httpStatus, 200);
     }
     {
         ConnectionFault readOnly("PRAGMA query_only = 1");
-        std::unique_ptr<Backend::Store> store;
         try {
-            store = Backend::OpenStore(path);
+            Backend::OpenStore(path);
+            ADD_FAILURE() << "a server started on a store it cannot write";
         } catch (const Backend::StoreError& e) {
-            // Refusing to start on a store it cannot write is a clear error too.
             EXPECT_NE(std::string(e.what()).find("readonly"), std::string::npos) << e.what();
-        }
-        if (store) {
-            Server frozen(std::move(store));
-            ExpectServerError(frozen.Call("LoginWithCustomID", {{"TitleId", "ORBELLE"},
-                                                                {"CustomId", "fault-player"},
-                                                                {"CreateAccount", true}}),
-                              "a login on a read-only store");
         }
     }
     Server writable(Backend::OpenStore(path));
     EXPECT_EQ(writable.Diamonds(writable.LogIn()), 70);
 }
 
-TEST(StoreFaults, AStoppedPostgresIsAClearErrorAndTheServerGoesOn) {
+TEST(StoreFaults, AStoppedPostgresIsAClearErrorWritesNothingAndTheServerRecovers) {
     auto binaries = BackendTest::ThrowawayPostgres::FindBinaries();
     if (!binaries) {
         GTEST_SKIP() << "PostgreSQL is not installed: run scripts/setup.sh";
     }
-    auto postgres = std::make_unique<BackendTest::ThrowawayPostgres>(*binaries);
-    Server server(Backend::OpenStore(postgres->ConnectionString(postgres->NewDatabase())));
+    BackendTest::ThrowawayPostgres postgres(*binaries, {.durable = true});
+    const std::string database = postgres.NewDatabase();
+    auto booked = [&] {
+        return std::stoll(postgres.Query(database, kBookedDiamonds));
+    };
+    Server server(Backend::OpenStore(postgres.ConnectionString(database)));
     std::string ticket = server.LogIn();
     ASSERT_FALSE(ticket.empty());
     ASSERT_EQ(server.Credit(ticket, 40).httpStatus, 200);
-    postgres.reset();
+    postgres.Stop();
     for (int i = 0; i < 3; ++i) {
         ExpectServerError(server.Credit(ticket, 1), "a credit with the database stopped");
         ExpectServerError(server.Call("GetUserInventory", json::object(), ticket),
                           "a read with the database stopped");
+        ExpectServerError(server.LogInAs("new-player"), "a login with the database stopped");
     }
+    postgres.Start();
+    EXPECT_EQ(booked(), 40) << "a refused credit booked nothing";
+    EXPECT_EQ(server.Diamonds(ticket), 40) << "the balance has the acknowledged credits only";
+    EXPECT_EQ(server.Credit(ticket, 2).httpStatus, 200) << "the database is back: credits land";
+    EXPECT_EQ(server.Diamonds(ticket), 42);
+    EXPECT_EQ(booked(), 42);
+    EXPECT_EQ(server.LogInAs("new-player").httpStatus, 200);
 }
 
 }  // namespace

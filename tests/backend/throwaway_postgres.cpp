@@ -82,7 +82,7 @@ std::optional<std::filesystem::path> ThrowawayPostgres::FindBinaries() {
         std::filesystem::path bin = entry.path() / "bin";
         int version = std::atoi(entry.path().filename().c_str());
         bool complete = true;
-        for (const char* program : {"initdb", "pg_ctl", "createdb", "dropdb"}) {
+        for (const char* program : {"initdb", "pg_ctl", "createdb", "dropdb", "psql"}) {
             complete = complete && std::filesystem::exists(bin / program, error);
         }
         if (complete && version > bestVersion) {
@@ -116,22 +116,40 @@ ThrowawayPostgres::ThrowawayPostgres(const std::filesystem::path& programs, Sett
         std::filesystem::remove_all(folder);
         throw std::runtime_error("ThrowawayPostgres: initdb failed:\n" + output);
     }
-    std::string options =
+    serverOptions =
         "-k '" + folder.string() +
         "' -c listen_addresses='' -c max_connections=" + std::to_string(settings.maxConnections);
     if (!settings.durable) {
-        options += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
+        serverOptions += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
     }
+    try {
+        Start();
+    } catch (...) {
+        std::filesystem::remove_all(folder);
+        throw;
+    }
+}
+
+void ThrowawayPostgres::Start() {
+    std::string data = (folder / "db").string();
     if (Run("pg_ctl",
-            {"-D", data, "-o", options, "-l", (folder / "server.log").string(), "-w", "start"},
+            {"-D", data, "-o", serverOptions, "-l", (folder / "server.log").string(), "-w",
+             "start"},
             true) != 0) {
         std::string output = Log(folder / "setup.log") + Log(folder / "server.log");
         // pg_ctl may have left a server behind that never became ready.
         Run("pg_ctl", {"-D", data, "-m", "immediate", "-w", "stop"}, true);
-        std::filesystem::remove_all(folder);
         throw std::runtime_error("ThrowawayPostgres: the server did not start:\n" + output);
     }
     started = true;
+}
+
+void ThrowawayPostgres::Stop() {
+    if (Run("pg_ctl", {"-D", (folder / "db").string(), "-m", "fast", "-w", "stop"}, true) != 0) {
+        throw std::runtime_error("ThrowawayPostgres: the server did not stop:\n" +
+                                 Log(folder / "setup.log") + Log(folder / "server.log"));
+    }
+    started = false;
 }
 
 ThrowawayPostgres::~ThrowawayPostgres() {
@@ -162,8 +180,25 @@ void ThrowawayPostgres::DropDatabase(const std::string& name) {
     }
 }
 
+std::string ThrowawayPostgres::Query(const std::string& database, const std::string& sql) {
+    std::filesystem::path answer = folder / "query.out";
+    std::filesystem::remove(answer);
+    if (Run("psql",
+            {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", folder.string(), "-U",
+             kSuperuser, "-d", database, "-c", sql},
+            false, answer) != 0) {
+        throw std::runtime_error("ThrowawayPostgres: psql failed:\n" + Log(answer));
+    }
+    return Log(answer);
+}
+
 int ThrowawayPostgres::Run(const std::string& program, std::vector<std::string> arguments,
                            bool asServerUser) {
+    return Run(program, std::move(arguments), asServerUser, folder / "setup.log");
+}
+
+int ThrowawayPostgres::Run(const std::string& program, std::vector<std::string> arguments,
+                           bool asServerUser, const std::filesystem::path& output) {
     std::vector<std::string> command;
     // The server refuses to run as root.
     if (asServerUser && RunningAsRoot()) {
@@ -171,7 +206,7 @@ int ThrowawayPostgres::Run(const std::string& program, std::vector<std::string> 
     }
     command.push_back((binaries / program).string());
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return Spawn(command, folder, folder / "setup.log");
+    return Spawn(command, folder, output);
 }
 
 std::string ThrowawayPostgres::Log(const std::filesystem::path& file) const {

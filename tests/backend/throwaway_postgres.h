@@ -38,14 +38,24 @@ class ThrowawayPostgres {
     std::string NewDatabase();
     // Drops a database, ending the sessions still on it. Throws std::runtime_error on failure.
     void DropDatabase(const std::string& name);
+    // Stops the server (fast shutdown: sessions end, committed data stays) and starts it again on
+    // the same data and socket. Both throw std::runtime_error, with the server's log, on failure.
+    void Stop();
+    void Start();
+    // The rows `sql` answers in `database`, one a line with columns split by '|' (psql's
+    // unaligned output). Throws std::runtime_error when psql fails.
+    std::string Query(const std::string& database, const std::string& sql);
 
   private:
     // Runs one of the server's programs (as the postgres user for initdb and pg_ctl when root).
     int Run(const std::string& program, std::vector<std::string> arguments, bool asServerUser);
+    int Run(const std::string& program, std::vector<std::string> arguments, bool asServerUser,
+            const std::filesystem::path& output);
     std::string Log(const std::filesystem::path& file) const;
 
     std::filesystem::path binaries;
     std::filesystem::path folder;
+    std::string serverOptions;
     bool started = false;
     int databasesMade = 0;
 };
