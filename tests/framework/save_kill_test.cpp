@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "common/test_world.h"
 #include "engine/files.h"
@@ -29,10 +31,12 @@
 namespace Tavik::Testing {
 namespace {
 
-// Hundreds of kills, each within a few milliseconds of the child's start: the whole test takes
-// a few seconds.
+// Hundreds of kills, each at most 1.5 times the time a child takes to write both files once (and
+// at least a few milliseconds) after its start, so kills meet every part of a round on any machine:
+// the whole test takes a few seconds (a sanitizer build's slower writes make it longer).
 constexpr int kTrials = 400;
-constexpr int kLongestDelayMicroseconds = 6000;
+constexpr int kShortestLongestDelayMicroseconds = 6000;
+constexpr int kTimedRounds = 5;
 // Large enough that a write spans many pages and the kill often lands inside it.
 constexpr size_t kPayloadBytes = 256 * 1024;
 
@@ -69,11 +73,12 @@ std::string SaveText(Payload& payload, const std::string& version) {
     return *Utilities::ConvertToJsonString(SaveValue(SaveMap{{"game", payload.Save()}}));
 }
 
-// Writes both files, a new version each round, until killed; never returns. Odd trials write the
-// preferences first, so that each file's first write is the one a kill meets in half the trials.
-[[noreturn]] void WriteForever(int trial, SaveManager& saves, Payload& payload,
-                               Engine::FilePreferenceStore& prefs) {
-    for (int round = 0;; ++round) {
+// Writes both files, a new version each round, `rounds` times (until killed when negative), then
+// ends the process. Odd trials write the preferences first, so that each file's first write is
+// the one a kill meets in half the trials.
+[[noreturn]] void WriteRounds(int trial, int rounds, SaveManager& saves, Payload& payload,
+                              Engine::FilePreferenceStore& prefs) {
+    for (int round = 0; rounds < 0 || round < rounds; ++round) {
         std::string version = Version(trial, round);
         for (int step = 0; step < 2; ++step) {
             if ((step == 0) == (trial % 2 == 0)) {
@@ -85,6 +90,7 @@ std::string SaveText(Payload& payload, const std::string& version) {
             }
         }
     }
+    ::_exit(0);
 }
 
 // What a file holds after a kill in `trial`: true when a version of this trial landed, false when
@@ -120,13 +126,33 @@ TEST(SaveUnderKill, EveryKillLeavesTheOldOrTheNewFileWhole) {
     ASSERT_TRUE(world.prefs->Flush());
     const std::string savePath = saves->SaveFilePath();
     const std::string prefsPath = world.files.DataPath("prefs.json").string();
+    // The median of a few children that start, write one round and end: one slowed by the
+    // machine's other work does not stretch every trial.
+    std::vector<std::chrono::microseconds> rounds;
+    for (int timed = 0; timed < kTimedRounds; ++timed) {
+        auto started = std::chrono::steady_clock::now();
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            WriteRounds(-1, 1, *saves, *payload, *world.prefs);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        rounds.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - started));
+    }
+    std::nth_element(rounds.begin(), rounds.begin() + kTimedRounds / 2, rounds.end());
+    const std::chrono::microseconds round = rounds[kTimedRounds / 2];
+    const int longestDelay =
+        std::max(kShortestLongestDelayMicroseconds, 3 * static_cast<int>(round.count()) / 2);
     std::string saveBefore = SaveText(*payload, Version(-1, 0));
     std::string prefsBefore = Version(-1, 0);
     auto saveText = [&](const std::string& version) { return SaveText(*payload, version); };
     auto prefsText = [](const std::string& version) { return version; };
 
     std::mt19937 random(20261225);
-    std::uniform_int_distribution<int> delay(0, kLongestDelayMicroseconds);
+    std::uniform_int_distribution<int> delay(0, longestDelay);
     int inSaveWrite = 0;
     int inPrefsWrite = 0;
     int newSave = 0;
@@ -139,7 +165,7 @@ TEST(SaveUnderKill, EveryKillLeavesTheOldOrTheNewFileWhole) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            WriteForever(trial, *saves, *payload, *world.prefs);
+            WriteRounds(trial, -1, *saves, *payload, *world.prefs);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
@@ -168,7 +194,8 @@ TEST(SaveUnderKill, EveryKillLeavesTheOldOrTheNewFileWhole) {
         // The next start removes what the killed write left behind.
         EXPECT_FALSE(std::filesystem::exists(prefsPath + ".tmp"));
     }
-    std::cout << kTrials << " kills: " << inSaveWrite << " inside a save write, " << inPrefsWrite
+    std::cout << kTrials << " kills up to " << longestDelay << " us after the start (one round "
+              << round.count() << " us): " << inSaveWrite << " inside a save write, " << inPrefsWrite
               << " inside a preference write; a new save landed in " << newSave
               << " trials, a new preference in " << newPrefs << "; none torn\n";
     ::testing::Test::RecordProperty("kills", kTrials);
