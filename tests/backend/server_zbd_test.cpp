@@ -260,10 +260,12 @@ TEST_F(ZbdTest, TokenEndpointChecksTheClientTheRedirectAndPkceAndUsesEachCodeOnc
     EXPECT_EQ(replay.httpStatus, 400);
     EXPECT_EQ(replay.body.contains("access_token"), false);
 
-    // Bodies that are not one flat-enough JSON object are refused as such.
+    // Bodies that are not one flat-enough JSON object are refused as such, a sound exchange with
+    // bytes after a NUL among them.
     httplib::Client client("127.0.0.1", server->Port());
     for (const std::string& body : {std::string("not json"), std::string("[1]"),
-                                    std::string(40, '[') + std::string(40, ']')}) {
+                                    std::string(40, '[') + std::string(40, ']'),
+                                    TokenBody(ApprovedCode()).dump() + std::string("\0}", 2)}) {
         httplib::Result result = client.Post("/zbd/v0/oauth2/token", body, "application/json");
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 400);

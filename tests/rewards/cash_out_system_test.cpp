@@ -52,7 +52,7 @@ class CashOutWorld {
 
 TEST(CashOutSystemTest, SendsTheServerBalanceAndKeepsWhatTheServerKept) {
     struct Case {
-        const char* answer;
+        std::string answer;
         int kept;
     };
     const Case cases[] = {
@@ -63,6 +63,7 @@ TEST(CashOutSystemTest, SendsTheServerBalanceAndKeepsWhatTheServerKept) {
         // An answer that does not say leaves 0.
         {R"({"satoshi":3,"debited":1500})", 0},
         {R"({"satoshi":3,"debited":1500,"balance":"499"})", 0},
+        {std::string(R"({"satoshi":3,"debited":1500,"balance":499})") + std::string("\0}", 2), 0},
     };
     for (const Case& c : cases) {
         CashOutWorld w;
@@ -75,7 +76,7 @@ TEST(CashOutSystemTest, SendsTheServerBalanceAndKeepsWhatTheServerKept) {
                   nlohmann::json::parse(
                       R"({"bitcoinAmount":"0.000000030","userDimonds":1999,"coinemail":"a@b.co"})"));
         ASSERT_TRUE(w.backend.Succeed(
-            "ExecuteCloudScript", Engine::ExecuteCloudScriptResult{"GetCashOut", std::string(c.answer)}));
+            "ExecuteCloudScript", Engine::ExecuteCloudScriptResult{"GetCashOut", c.answer}));
         EXPECT_EQ(w.wallet->GetDimond(), c.kept) << c.answer;
         EXPECT_EQ(w.wallet->dimondText->text, std::to_string(c.kept));
         EXPECT_FALSE(w.wallet->CashOutInFlight());
