@@ -228,6 +228,16 @@ void ZBDLoginController::ContinueLogin(const std::string& url) {
             "log in again");
         return;
     }
+    // A code is printable ASCII (the server takes nothing else); other bytes could not even be
+    // written into the script's JSON arguments.
+    if (redirect.code && !std::all_of(redirect.code->begin(), redirect.code->end(), [](char c) {
+            return c >= 0x21 && c <= 0x7e;
+        })) {
+        Engine::Log::Error(
+            "[ZBDLoginController] the redirect's code holds bytes other than printable ASCII; "
+            "log in again");
+        return;
+    }
     if (!WalletLoggedIn()) {
         Engine::Log::Info("[ZBDLoginController] the ZBD login waits for the wallet's login");
         waiting = std::move(redirect);

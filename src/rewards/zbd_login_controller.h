@@ -18,6 +18,8 @@
 //    `data` an object); a refusal is logged and changes nothing.
 //  - The verifier and the state come from the secure random source; when it fails no login
 //    starts (logged). A stored verifier that is not 43 to 128 unreserved characters is refused.
+//  - A redirect whose code holds anything but printable ASCII is refused (logged): no server
+//    accepts such a code, and it could not be written as JSON.
 //  - The authorize URL is logged without its query (the challenge and state stay out of logs).
 #pragma once
 

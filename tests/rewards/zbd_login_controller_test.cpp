@@ -182,6 +182,24 @@ TEST(ZBDLoginControllerTest, AStoredVerifierThatIsNoVerifierIsRefused) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "not a PKCE verifier"));
 }
 
+// A link any local program can send: bytes that are no JSON text (invalid UTF-8, controls) once
+// ended the app while the script's arguments were written.
+TEST(ZBDLoginControllerTest, ACodeThatIsNotPrintableAsciiIsRefusedWithoutACall) {
+    const std::string redirect = kRedirect;
+    for (const std::string& url :
+         {redirect + "?code=0e9f3c1\xff\x17state=" + kKnownState,
+          redirect + "?code=a b&state=" + kKnownState,
+          redirect + "?code=caf\xc3\xa9&state=" + kKnownState}) {
+        Engine::CapturingLog log;
+        ZbdWorld w;
+        w.StartLogin();
+        w.zbd->ContinueLogin(url);
+        EXPECT_TRUE(w.backend.scripts.empty());
+        EXPECT_FALSE(w.world.prefs->HasKey("state"));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "bytes other than printable ASCII"));
+    }
+}
+
 TEST(ZBDLoginControllerTest, ARedirectBeforeTheWalletsLoginWaitsForIt) {
     ZbdWorld w(false);
     w.StartLogin();
