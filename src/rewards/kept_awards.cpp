@@ -8,6 +8,19 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 
+namespace {
+
+// Read as unsigned first: a huge count must not wrap into range on its way to a signed type.
+bool FitsAnInt(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        return value.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX);
+    }
+    return value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+           value.get<int64_t>() <= INT32_MAX;
+}
+
+}  // namespace
+
 std::vector<KeptAward> ReadKeptAwards(Engine::PreferenceStore& prefs, const std::string& key) {
     if (!prefs.HasKey(key)) {
         return {};
@@ -19,9 +32,8 @@ std::vector<KeptAward> ReadKeptAwards(Engine::PreferenceStore& prefs, const std:
     for (const auto& entry : readable ? list : nlohmann::json::array()) {
         auto amount = entry.find("amount");
         auto source = entry.find("source");
-        if (!entry.is_object() || amount == entry.end() || !amount->is_number_integer() ||
-            source == entry.end() || !source->is_string() || amount->get<int64_t>() < INT32_MIN ||
-            amount->get<int64_t>() > INT32_MAX) {
+        if (!entry.is_object() || amount == entry.end() || !FitsAnInt(*amount) ||
+            source == entry.end() || !source->is_string()) {
             readable = false;
             break;
         }

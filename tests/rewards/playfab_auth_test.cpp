@@ -325,7 +325,9 @@ TEST(PlayfabAuthTest, AwardsWaitingForTheLoginOutliveAKilledApp) {
 TEST(PlayfabAuthTest, UnreadableKeptAwardsAreReportedAndDropped) {
     const std::vector<std::string> values = {"not json", R"({"amount":5})",
                                              R"([{"amount":"5","source":"level"}])",
-                                             R"([{"amount":5}])", R"([{"amount":1e3,"source":"x"}])"};
+                                             R"([{"amount":5}])", R"([{"amount":1e3,"source":"x"}])",
+                                             R"([{"amount":18446744073709551615,"source":"x"}])",
+                                             R"([{"amount":2147483648,"source":"x"}])"};
     for (const std::string& value : values) {
         SCOPED_TRACE(value);
         Engine::CapturingLog log;
