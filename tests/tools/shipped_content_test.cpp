@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "engine/files.h"
 #include "engine/text_asset.h"
@@ -25,6 +27,14 @@ namespace LevelTools {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A pack id as a test name: letters and digits only.
+std::string TestNameOf(std::string packId) {
+    for (char& ch : packId) {
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    }
+    return packId;
+}
 
 struct PackFiles {
     std::string packId;
@@ -139,18 +149,8 @@ TEST_P(ShippedPackTest, EveryLevelIsValidAndHasOneSolution) {
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedPackTest, testing::ValuesIn(CatalogPacks()),
                          [](const testing::TestParamInfo<PackFiles>& param) {
-                             std::string name = param.param.packId;
-                             for (char& ch : name) {
-                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             }
-                             return name;
+                             return TestNameOf(param.param.packId);
                          });
-
-}  // namespace
-}  // namespace LevelTools
-
-namespace LevelTools {
-namespace {
 
 // A pack as tools/levels/make_content.sh makes it: the generator's arguments from its table.
 struct PackRecipe {
@@ -229,11 +229,7 @@ TEST_P(ShippedRecipeTest, TheGeneratorStillMakesTheShippedFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedRecipeTest, testing::ValuesIn(ScriptRecipes()),
                          [](const testing::TestParamInfo<PackRecipe>& param) {
-                             std::string name = param.param.packId;
-                             for (char& ch : name) {
-                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             }
-                             return name;
+                             return TestNameOf(param.param.packId);
                          });
 
 }  // namespace
