@@ -30,21 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits for a server's "http://127.0.0.1:PORT" line in FILE; prints the URL.
-url_in() {
-    local found=""
-    for _ in $(seq 1 100); do
-        found=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$1" || true)
-        [ -n "$found" ] && break
-        sleep 0.05
-    done
-    if [ -z "$found" ]; then
-        echo "a server did not start:" >&2
-        cat "$2" >&2
-        exit 1
-    fi
-    echo "$found"
-}
+source "$(dirname "$0")/server_url.sh"
 
 "$backend" serve --listen 127.0.0.1:0 --db "$work/backend.sqlite" --account-id-seed faults \
     >"$work/backend.out" 2>"$work/backend.log" &

@@ -19,17 +19,8 @@ cleanup() {
 trap cleanup EXIT
 "$backend" serve --listen 127.0.0.1:0 --db "$work/backend.sqlite" >"$work/server.out" 2>"$work/server.log" &
 server_pid=$!
-url=""
-for _ in $(seq 1 100); do
-    url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/server.out" || true)
-    [ -n "$url" ] && break
-    sleep 0.05
-done
-if [ -z "$url" ]; then
-    echo "orbelle-backend did not start:" >&2
-    cat "$work/server.log" >&2
-    exit 1
-fi
+source "$(dirname "$0")/server_url.sh"
+url=$(url_in "$work/server.out" "$work/server.log")
 args=()
 if line=$(grep -m1 '^#! args:' "$script"); then
     read -r -a args <<< "${line#\#! args:}"
