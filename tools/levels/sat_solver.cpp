@@ -47,6 +47,7 @@ SatSolver::Var SatSolver::NewVar() {
     seen.push_back(0);
     model.push_back(false);
     lbdStamps.push_back(0);
+    trail.push_back(0);
     watches.emplace_back(&watchPool);
     watches.emplace_back(&watchPool);
     HeapInsert(v);
@@ -205,16 +206,49 @@ bool SatSolver::PropagateRoot(bool measureDepth) {
     return !unsatisfiable;
 }
 
-// Returns the conflicting clause, or kNoReason when everything propagated cleanly.
-uint32_t SatSolver::Propagate() {
+// Returns the conflicting clause, or kNoReason when everything propagated cleanly. Each false
+// literal wakes its binary, then its three-literal, then its longer clauses, each list in order.
+// Everything is read and set through local pointers: setting a value is a char store, after which
+// the compiler would otherwise reload every vector's own pointers.
+template <bool kMeasureDepth>
+uint32_t SatSolver::PropagateAll() {
+    int8_t* values = litValues.data();
+    int32_t* levelOf = levels.data();
+    uint32_t* reasonOf = reasons.data();
+    Lit* trailLits = trail.data();
+    uint32_t* words = arena.data();
+    LitWatches* lists = watches.data();
+    const int32_t level = DecisionLevel();
+    size_t head = propagateHead;
+    size_t size = trailSize;
+    int64_t propagated = 0;
+    auto assign = [&](Lit l, uint32_t reason) {
+        values[l] = 1;
+        values[Not(l)] = -1;
+        levelOf[VarOf(l)] = level;
+        reasonOf[VarOf(l)] = reason;
+        trailLits[size++] = l;
+        if constexpr (kMeasureDepth) {
+            RecordDepth(VarOf(l), reason);
+        }
+    };
     uint32_t conflict = kNoReason;
-    while (propagateHead < trail.size() && conflict == kNoReason) {
-        Lit falseLit = Not(trail[propagateHead++]);
-        ++stats.propagations;
-        for (const BinaryWatcher& bw : watches[falseLit].binary) {
-            int8_t value = LitValue(bw.other);
+    while (head < size) {
+        Lit falseLit = Not(trailLits[head++]);
+        ++propagated;
+        LitWatches& watched = lists[falseLit];
+        // The lists of a big board do not fit the cache: ask early for what the next literals
+        // on the trail will read.
+        if (head + 1 < size) {
+            __builtin_prefetch(&lists[Not(trailLits[head + 1])]);
+        }
+        if (head < size) {
+            __builtin_prefetch(lists[Not(trailLits[head])].ternary.data());
+        }
+        for (const BinaryWatcher& bw : watched.binary) {
+            int8_t value = values[bw.other];
             if (value == 0) {
-                Enqueue(bw.other, bw.clause);
+                assign(bw.other, bw.clause);
             } else if (value < 0) {
                 conflict = bw.clause;
                 break;
@@ -223,35 +257,55 @@ uint32_t SatSolver::Propagate() {
         if (conflict != kNoReason) {
             break;
         }
-        conflict = PropagateTernaries(falseLit);
+        const TernaryWatcher* ternaryEnd = watched.ternary.data() + watched.ternary.size();
+        for (const TernaryWatcher* tw = watched.ternary.data(); tw != ternaryEnd; ++tw) {
+            int8_t first = values[tw->first];
+            int8_t second = values[tw->second];
+            // Neither false: nothing to do, and so for most watchers; one test settles it.
+            if ((first | second) >= 0) {
+                continue;
+            }
+            int32_t sum = first + second;  // with one false: 0 the other true, -1 open, -2 false
+            if (sum == 0) {
+                continue;
+            }
+            if (sum < -1) {
+                conflict = tw->clause;
+                break;
+            }
+            assign(first == 0 ? tw->first : tw->second, tw->clause);
+        }
         if (conflict != kNoReason) {
             break;
         }
-        auto& list = watches[falseLit].clauses;
-        size_t i = 0;
-        size_t j = 0;
-        while (i < list.size()) {
-            Watcher w = list[i++];
-            if (LitValue(w.blocker) > 0) {
-                list[j++] = w;
+        // Watches moved away go to other literals' lists, never this one: its storage stays put.
+        auto& list = watched.clauses;
+        Watcher* begin = list.data();
+        Watcher* end = begin + list.size();
+        Watcher* i = begin;
+        Watcher* j = begin;
+        while (i != end) {
+            Watcher w = *i++;
+            if (values[w.blocker] > 0) {
+                *j++ = w;
                 continue;
             }
-            Lit* lits = ClauseLits(w.clause);
+            Lit* lits = reinterpret_cast<Lit*>(words + w.clause + kHeaderWords);
             if (lits[0] == falseLit) {
                 std::swap(lits[0], lits[1]);
             }
             Lit first = lits[0];
-            if (first != w.blocker && LitValue(first) > 0) {
-                list[j++] = {w.clause, first};
+            if (first != w.blocker && values[first] > 0) {
+                *j++ = {w.clause, first};
                 continue;
             }
-            uint32_t size = ClauseSize(w.clause);
+            uint32_t clauseSize = words[w.clause];
             bool moved = false;
-            for (uint32_t k = 2; k < size; ++k) {
-                if (LitValue(lits[k]) >= 0) {
+            for (uint32_t k = 2; k < clauseSize; ++k) {
+                if (values[lits[k]] >= 0) {
                     lits[1] = lits[k];
                     lits[k] = falseLit;
-                    watches[lits[1]].clauses.push_back({w.clause, first});
+                    lists[lits[1]].clauses.push_back({w.clause, first});
                     moved = true;
                     break;
                 }
@@ -259,47 +313,25 @@ uint32_t SatSolver::Propagate() {
             if (moved) {
                 continue;
             }
-            list[j++] = {w.clause, first};
-            if (LitValue(first) < 0) {
+            *j++ = {w.clause, first};
+            if (values[first] < 0) {
                 conflict = w.clause;
-                while (i < list.size()) {
-                    list[j++] = list[i++];
+                while (i != end) {
+                    *j++ = *i++;
                 }
             } else {
-                Enqueue(first, w.clause);
+                assign(first, w.clause);
             }
         }
-        list.resize(j);
+        list.resize(static_cast<size_t>(j - begin));
+        if (conflict != kNoReason) {
+            break;
+        }
     }
-    if (conflict != kNoReason) {
-        propagateHead = trail.size();
-    }
+    stats.propagations += propagated;
+    trailSize = size;
+    propagateHead = conflict != kNoReason ? size : head;
     return conflict;
-}
-
-// The list and the values are read through local pointers: setting a value is a char store,
-// after which the compiler must otherwise reload the vectors' own pointers.
-uint32_t SatSolver::PropagateTernaries(Lit falseLit) {
-    const auto& list = watches[falseLit].ternary;
-    const TernaryWatcher* end = list.data() + list.size();
-    const int8_t* values = litValues.data();
-    for (const TernaryWatcher* tw = list.data(); tw != end; ++tw) {
-        int8_t first = values[tw->first];
-        int8_t second = values[tw->second];
-        // Neither false: nothing to do, and so for most watchers; one test settles it.
-        if ((first | second) >= 0) {
-            continue;
-        }
-        int32_t sum = first + second;  // with one false: 0 the other true, -1 open, -2 false
-        if (sum == 0) {
-            continue;
-        }
-        if (sum < -1) {
-            return tw->clause;
-        }
-        Enqueue(first == 0 ? tw->first : tw->second, tw->clause);
-    }
-    return kNoReason;
 }
 
 // First-UIP analysis: `learnt` gets the asserting literal first, the highest other level second.
@@ -307,7 +339,7 @@ void SatSolver::Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& ba
     learnt.assign(1, 0);
     int32_t pathCount = 0;
     Lit p = -1;
-    size_t index = trail.size();
+    size_t index = trailSize;
     do {
         if (IsLearnt(conflict)) {
             BumpClause(conflict);
@@ -421,7 +453,7 @@ void SatSolver::CancelUntil(int32_t level) {
     int8_t* phases = savedPhases.data();
     const int32_t* heapPositions = heapIndex.data();
     const Lit* kept = trail.data() + trailLimits[level];
-    for (const Lit* l = trail.data() + trail.size(); l-- != kept;) {
+    for (const Lit* l = trail.data() + trailSize; l-- != kept;) {
         Var v = VarOf(*l);
         phases[v] = values[PosLit(v)];
         values[PosLit(v)] = 0;
@@ -430,9 +462,9 @@ void SatSolver::CancelUntil(int32_t level) {
             HeapInsert(v);
         }
     }
-    trail.resize(trailLimits[level]);
+    trailSize = static_cast<size_t>(trailLimits[level]);
     trailLimits.resize(level);
-    propagateHead = trail.size();
+    propagateHead = trailSize;
 }
 
 SatSolver::Lit SatSolver::PickBranchLit() {
@@ -530,7 +562,7 @@ SatSolver::Result SatSolver::Solve(const Limits& limits) {
                 CancelUntil(0);
                 return Result::Unknown;
             }
-            trailLimits.push_back(static_cast<int32_t>(trail.size()));
+            trailLimits.push_back(static_cast<int32_t>(trailSize));
             Enqueue(decision, kNoReason);
         }
     }
@@ -592,8 +624,8 @@ void SatSolver::CollectGarbage() {
             w.clause = arena[w.clause + 2];
         }
     }
-    for (Lit l : trail) {
-        uint32_t& reason = reasons[VarOf(l)];
+    for (size_t i = 0; i < trailSize; ++i) {
+        uint32_t& reason = reasons[VarOf(trail[i])];
         if (reason != kNoReason) {
             reason = arena[reason + 2];
         }

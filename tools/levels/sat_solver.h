@@ -130,7 +130,6 @@ class SatSolver {
     uint32_t StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd);
     void AttachClause(uint32_t c);
     void AddTernaryWatch(Lit l, const TernaryWatcher& watcher);
-    uint32_t PropagateTernaries(Lit falseLit);
     // Called for every implied literal: inline, with depth measuring kept out of the way.
     void Enqueue(Lit l, uint32_t reason) {
         Var v = VarOf(l);
@@ -138,13 +137,15 @@ class SatSolver {
         litValues[Not(l)] = -1;
         levels[v] = DecisionLevel();
         reasons[v] = reason;
-        trail.push_back(l);
+        trail[trailSize++] = l;
         if (measuringDepth) [[unlikely]] {
             RecordDepth(v, reason);
         }
     }
     void RecordDepth(Var v, uint32_t reason);
-    uint32_t Propagate();
+    uint32_t Propagate() { return measuringDepth ? PropagateAll<true>() : PropagateAll<false>(); }
+    template <bool kMeasureDepth>
+    uint32_t PropagateAll();
     void Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& backtrackLevel);
     bool LitRedundant(Lit l, uint32_t abstractLevels);
     uint32_t AbstractLevel(Var v) const { return 1u << (levels[v] & 31); }
@@ -184,7 +185,9 @@ class SatSolver {
     std::vector<int32_t> levels;
     std::vector<uint32_t> reasons;
     std::vector<int8_t> savedPhases;
+    // One slot per variable (each is set at most once); the first trailSize hold the values set.
     std::vector<Lit> trail;
+    size_t trailSize = 0;
     std::vector<int32_t> trailLimits;
     size_t propagateHead = 0;
 
