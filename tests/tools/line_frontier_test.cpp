@@ -62,5 +62,48 @@ TEST(LineFrontierTest, AdvisesOnlyOpenEdgesAtTheTipsOfTheCurrentWalks) {
     EXPECT_GT(resolved, 3);
 }
 
+// The frontier looks again only at walks whose tips gained a value since a decision without a
+// conflict; its advice must be what a frontier made afresh, looking at every walk, gives.
+TEST(LineFrontierTest, AdvisesAsAFreshFrontierWouldAtEveryDecision) {
+    RandomSource random(11);
+    int64_t compared = 0;
+    int64_t afterQuietDecision = 0;
+    std::string fault;
+    for (int32_t round = 0; round < 30 && fault.empty(); ++round) {
+        GridFormula formula(random.Between(6, 10), random.Between(6, 10), random);
+        LineFrontier kept(formula.neighbours, formula.ends);
+        int64_t conflictsBefore = -1;
+        formula.sat.SetDecisionHook([&](int32_t lowestLevel) {
+            Lit advice = kept.Suggest(formula.sat, lowestLevel);
+            LineFrontier fresh(formula.neighbours, formula.ends);
+            Lit expected = fresh.Suggest(formula.sat, 0);
+            if (advice != expected && fault.empty()) {
+                fault = "round " + std::to_string(round) + ": advice " + std::to_string(advice) +
+                        ", afresh " + std::to_string(expected);
+            }
+            ++compared;
+            afterQuietDecision += formula.sat.GetStats().conflicts == conflictsBefore ? 1 : 0;
+            conflictsBefore = formula.sat.GetStats().conflicts;
+            return advice;
+        });
+        SatSolver::Limits limits;
+        limits.maxConflicts = 300;
+        for (int32_t solve = 0; solve < 3; ++solve) {
+            if (formula.sat.Solve(limits) != SatSolver::Result::Satisfiable) {
+                break;
+            }
+            std::vector<Lit> other;
+            for (Var v = 0; v < formula.sat.NumVars(); ++v) {
+                other.push_back(SatSolver::MakeLit(v, !formula.sat.ModelValue(v)));
+            }
+            formula.sat.AddClause(other);
+        }
+    }
+    EXPECT_EQ(fault, "");
+    EXPECT_GT(compared, 1000);
+    EXPECT_GT(afterQuietDecision, 300);  // the walks were looked at again only in part
+    EXPECT_LT(afterQuietDecision, compared);
+}
+
 }  // namespace
 }  // namespace LevelTools

@@ -8,12 +8,24 @@ namespace LevelTools {
 
 LineFrontier::LineFrontier(std::vector<std::array<Step, 4>> cellNeighbours,
                            const std::vector<std::pair<int32_t, int32_t>>& ends)
-    : neighbours(std::move(cellNeighbours)), isEnd(neighbours.size(), 0) {
+    : neighbours(std::move(cellNeighbours)), isEnd(neighbours.size(), 0),
+      touched(neighbours.size(), 0) {
     for (const auto& [first, second] : ends) {
         isEnd[first] = 1;
         isEnd[second] = 1;
-        heads.push_back({{first}, {}, false});
-        heads.push_back({{second}, {}, false});
+        heads.push_back({{first}, {}});
+        heads.push_back({{second}, {}});
+    }
+    for (int32_t cell = 0; cell < static_cast<int32_t>(neighbours.size()); ++cell) {
+        for (const Step& step : neighbours[cell]) {
+            if (step.cell < 0) {
+                continue;
+            }
+            if (static_cast<size_t>(step.edge) >= cellsOfEdge.size()) {
+                cellsOfEdge.resize(static_cast<size_t>(step.edge) + 1, {-1, -1});
+            }
+            cellsOfEdge[step.edge] = {cell, step.cell};
+        }
     }
 }
 
@@ -69,22 +81,55 @@ SatSolver::Var LineFrontier::Advance(Head& head, const SatSolver& sat, int32_t& 
     return -1;
 }
 
+// Since the previous call only values were added (nothing was taken back, as a backtrack below
+// that call's level or a conflict's learnt literal would) and no activity changed.
+bool LineFrontier::OnlyAdded(const SatSolver& sat, int32_t lowestLevel) const {
+    return called && lowestLevel >= lastLevel && sat.GetStats().conflicts == lastConflicts &&
+           sat.Trail().size() >= lastTrailSize;
+}
+
+void LineFrontier::MarkTouchedCells(const SatSolver& sat) {
+    std::span<const SatSolver::Lit> trail = sat.Trail();
+    for (size_t i = lastTrailSize; i < trail.size(); ++i) {
+        auto v = static_cast<size_t>(SatSolver::VarOf(trail[i]));
+        if (v < cellsOfEdge.size() && cellsOfEdge[v][0] >= 0) {
+            touched[cellsOfEdge[v][0]] = calls;
+            touched[cellsOfEdge[v][1]] = calls;
+        }
+    }
+}
+
 SatSolver::Lit LineFrontier::Suggest(const SatSolver& sat, int32_t lowestLevel) {
+    ++calls;
+    bool onlyAdded = OnlyAdded(sat, lowestLevel);
+    if (onlyAdded) {
+        MarkTouchedCells(sat);
+    }
     SatSolver::Var best = -1;
     double bestScore = -1;
     for (size_t h = 0; h < heads.size(); ++h) {
         Head& head = heads[h];
-        Retract(head, lowestLevel);
+        if (!onlyAdded) {
+            Retract(head, lowestLevel);
+        }
         if (head.complete || (h % 2 == 1 && heads[h - 1].complete)) {
             continue;  // done, or the other walk got here already
         }
-        int32_t open = 0;
-        SatSolver::Var pick = Advance(head, sat, open);
-        if (pick >= 0 && sat.Activity(pick) / open > bestScore) {
-            bestScore = sat.Activity(pick) / open;
+        // A tip none of whose edges got a value has the same ways, with the same activities.
+        if (!onlyAdded || !head.known || touched[head.cells.back()] == calls) {
+            head.pick = Advance(head, sat, head.open);
+            head.known = true;
+        }
+        SatSolver::Var pick = head.pick;
+        if (pick >= 0 && sat.Activity(pick) / head.open > bestScore) {
+            bestScore = sat.Activity(pick) / head.open;
             best = pick;
         }
     }
+    called = true;
+    lastLevel = sat.DecisionLevel();
+    lastConflicts = sat.GetStats().conflicts;
+    lastTrailSize = sat.Trail().size();
     return best < 0 ? -1 : SatSolver::NegLit(best);
 }
 

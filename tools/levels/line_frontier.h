@@ -7,6 +7,10 @@
 // so that search goes without). Each decision rules out one way forward at the tip whose best way
 // has the most activity per open way: the search then learns which routes fail instead of
 // committing to one.
+//
+// Most decisions follow one without a conflict in between: then no value went away and no
+// activity changed, so only the walks whose tips gained a value are looked at again; the advice
+// is the same as a full look at every walk would give.
 #pragma once
 
 #include <array>
@@ -43,14 +47,31 @@ class LineFrontier {
         std::vector<int32_t> maxLevels;  // per step: the highest level of the edges so far
         // The walk reached an end point: with the line numbers in the encoding, its own twin.
         bool complete = false;
+        // What Advance last found at the tip: the way to rule out (-1 for none) and the open
+        // ways there; `known` is false until then.
+        bool known = false;
+        SatSolver::Var pick = -1;
+        int32_t open = 0;
     };
 
     void Retract(Head& head, int32_t lowestLevel) const;
     SatSolver::Var Advance(Head& head, const SatSolver& sat, int32_t& open) const;
+    bool OnlyAdded(const SatSolver& sat, int32_t lowestLevel) const;
+    void MarkTouchedCells(const SatSolver& sat);
 
     std::vector<std::array<Step, 4>> neighbours;
     std::vector<char> isEnd;
     std::vector<Head> heads;  // two per line, side by side
+    // Per edge variable the two cells it joins (-1 for other variables), and per cell the
+    // number of the last call in which an edge at it got a value.
+    std::vector<std::array<int32_t, 2>> cellsOfEdge;
+    std::vector<uint32_t> touched;
+    uint32_t calls = 0;
+    // The solver as the previous call left it.
+    bool called = false;
+    int32_t lastLevel = 0;
+    int64_t lastConflicts = 0;
+    size_t lastTrailSize = 0;
 };
 
 }  // namespace LevelTools

@@ -89,6 +89,9 @@ class SatSolver {
     int8_t Value(Var v) const { return litValues[PosLit(v)]; }
     int32_t Level(Var v) const { return levels[v]; }
     double Activity(Var v) const { return activity[v]; }
+    // The values set so far, in the order they were set, and the current decision level.
+    std::span<const Lit> Trail() const { return {trail.data(), trailSize}; }
+    int32_t DecisionLevel() const { return static_cast<int32_t>(trailLimits.size()); }
 
     // Counters summed over every solve of this solver.
     const Stats& GetStats() const { return stats; }
@@ -125,7 +128,6 @@ class SatSolver {
     void SetClauseActivity(uint32_t c, float value);
 
     int8_t LitValue(Lit l) const { return litValues[l]; }
-    int32_t DecisionLevel() const { return static_cast<int32_t>(trailLimits.size()); }
 
     uint32_t StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd);
     void AttachClause(uint32_t c);
