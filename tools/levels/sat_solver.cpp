@@ -15,7 +15,7 @@ constexpr float kClauseDecay = 0.999f;
 constexpr int64_t kRestartUnit = 32;
 constexpr int64_t kStopPollConflicts = 256;
 constexpr int64_t kStopPollDecisions = 4096;
-constexpr size_t kFirstTernaryRoom = 8;
+constexpr uint32_t kFirstTernaryRoom = 8;
 
 // The Luby sequence 1 1 2 1 1 2 4 ...: restart lengths that mix short and long runs.
 int64_t Luby(int64_t index) {
@@ -48,8 +48,8 @@ SatSolver::Var SatSolver::NewVar() {
     model.push_back(false);
     lbdStamps.push_back(0);
     trail.push_back(0);
-    watches.emplace_back(&watchPool);
-    watches.emplace_back(&watchPool);
+    watches.emplace_back();
+    watches.emplace_back();
     HeapInsert(v);
     return v;
 }
@@ -140,31 +140,30 @@ bool SatSolver::AddClause(std::span<const Lit> input) {
 void SatSolver::AddTernaryWatch(Lit l, const TernaryWatcher& watcher) {
     auto& list = watches[l].ternary;
     if (list.empty()) {
-        list.reserve(kFirstTernaryRoom);
+        list.Reserve(kFirstTernaryRoom, watchPool);
     }
-    list.push_back(watcher);
+    list.Push(watcher, watchPool);
 }
 
+// Appended rather than resized and overwritten: a big board stores some hundred thousand clauses.
 uint32_t SatSolver::StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd) {
     auto c = static_cast<uint32_t>(arena.size());
-    arena.resize(arena.size() + kHeaderWords + lits.size());
-    uint32_t* words = &arena[c];
-    words[0] = static_cast<uint32_t>(lits.size());
-    words[1] = (learnt ? 1u : 0u) | (lbd << 2);
-    words[2] = 0;
-    std::memcpy(words + kHeaderWords, lits.data(), lits.size() * sizeof(Lit));
+    const std::array<uint32_t, kHeaderWords> header = {static_cast<uint32_t>(lits.size()),
+                                                       (learnt ? 1u : 0u) | (lbd << 2), 0};
+    arena.insert(arena.end(), header.begin(), header.end());
+    arena.insert(arena.end(), lits.begin(), lits.end());
     return c;
 }
 
 void SatSolver::AttachClause(uint32_t c) {
     Lit* lits = ClauseLits(c);
     if (ClauseSize(c) == 2) {
-        watches[lits[0]].binary.push_back({lits[1], c});
-        watches[lits[1]].binary.push_back({lits[0], c});
+        watches[lits[0]].binary.Push({lits[1], c}, watchPool);
+        watches[lits[1]].binary.Push({lits[0], c}, watchPool);
         return;
     }
-    watches[lits[0]].clauses.push_back({c, lits[1]});
-    watches[lits[1]].clauses.push_back({c, lits[0]});
+    watches[lits[0]].clauses.Push({c, lits[1]}, watchPool);
+    watches[lits[1]].clauses.Push({c, lits[0]}, watchPool);
 }
 
 void SatSolver::RecordDepth(Var v, uint32_t reason) {
@@ -243,7 +242,7 @@ uint32_t SatSolver::PropagateAll() {
             __builtin_prefetch(&lists[Not(trailLits[head + 1])]);
         }
         if (head < size) {
-            __builtin_prefetch(lists[Not(trailLits[head])].ternary.data());
+            __builtin_prefetch(lists[Not(trailLits[head])].ternary.begin());
         }
         for (const BinaryWatcher& bw : watched.binary) {
             int8_t value = values[bw.other];
@@ -257,8 +256,8 @@ uint32_t SatSolver::PropagateAll() {
         if (conflict != kNoReason) {
             break;
         }
-        const TernaryWatcher* ternaryEnd = watched.ternary.data() + watched.ternary.size();
-        for (const TernaryWatcher* tw = watched.ternary.data(); tw != ternaryEnd; ++tw) {
+        const TernaryWatcher* ternaryEnd = watched.ternary.end();
+        for (const TernaryWatcher* tw = watched.ternary.begin(); tw != ternaryEnd; ++tw) {
             int8_t first = values[tw->first];
             int8_t second = values[tw->second];
             // Neither false: nothing to do, and so for most watchers; one test settles it.
@@ -280,8 +279,8 @@ uint32_t SatSolver::PropagateAll() {
         }
         // Watches moved away go to other literals' lists, never this one: its storage stays put.
         auto& list = watched.clauses;
-        Watcher* begin = list.data();
-        Watcher* end = begin + list.size();
+        Watcher* begin = list.begin();
+        Watcher* end = list.end();
         Watcher* i = begin;
         Watcher* j = begin;
         while (i != end) {
@@ -305,7 +304,7 @@ uint32_t SatSolver::PropagateAll() {
                 if (values[lits[k]] >= 0) {
                     lits[1] = lits[k];
                     lits[k] = falseLit;
-                    lists[lits[1]].clauses.push_back({w.clause, first});
+                    lists[lits[1]].clauses.Push({w.clause, first}, watchPool);
                     moved = true;
                     break;
                 }
@@ -323,7 +322,7 @@ uint32_t SatSolver::PropagateAll() {
                 assign(first, w.clause);
             }
         }
-        list.resize(static_cast<size_t>(j - begin));
+        list.Shrink(static_cast<uint32_t>(j - begin));
         if (conflict != kNoReason) {
             break;
         }
@@ -591,7 +590,9 @@ void SatSolver::ReduceLearnts() {
     }
     learnts.resize(kept);
     for (LitWatches& lists : watches) {
-        std::erase_if(lists.clauses, [this](const Watcher& w) { return IsDeleted(w.clause); });
+        Watcher* live = std::remove_if(lists.clauses.begin(), lists.clauses.end(),
+                                       [this](const Watcher& w) { return IsDeleted(w.clause); });
+        lists.clauses.Shrink(static_cast<uint32_t>(live - lists.clauses.begin()));
     }
     if (deletedWords * 2 > arena.size()) {
         CollectGarbage();

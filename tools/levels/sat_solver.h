@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory_resource>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace LevelTools {
@@ -169,16 +171,55 @@ class SatSolver {
     std::vector<uint32_t> clauses;
     std::vector<uint32_t> learnts;
     uint32_t deletedWords = 0;
+    // A list of plain entries in memory from the solver's pool, with 32-bit counts: half the size
+    // of a vector, so a literal's three lists take 48 bytes instead of 96. Propagation reads them
+    // for every literal it sets false, and on a big board they are far from all in the cache.
+    template <typename T>
+    class PoolList {
+      public:
+        T* begin() { return items; }
+        T* end() { return items + count; }
+        const T* begin() const { return items; }
+        const T* end() const { return items + count; }
+        uint32_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        void Reserve(uint32_t room, std::pmr::memory_resource& pool) {
+            if (room > capacity) {
+                Grow(room, pool);
+            }
+        }
+        void Push(const T& entry, std::pmr::memory_resource& pool) {
+            if (count == capacity) {
+                Grow(capacity == 0 ? 2 : 2 * capacity, pool);
+            }
+            items[count++] = entry;
+        }
+        // Keeps the first `kept` entries.
+        void Shrink(uint32_t kept) { count = kept; }
+
+      private:
+        // The old block stays with the pool, which frees nothing before the solver goes.
+        void Grow(uint32_t room, std::pmr::memory_resource& pool) {
+            static_assert(std::is_trivially_copyable_v<T>);
+            T* fresh = static_cast<T*>(pool.allocate(room * sizeof(T), alignof(T)));
+            if (count > 0) {
+                std::memcpy(fresh, items, count * sizeof(T));
+            }
+            items = fresh;
+            capacity = room;
+        }
+        T* items = nullptr;
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+    };
     // What the literal's falsity wakes; the three lists sit together, as each propagation reads
     // all three. They take their memory from one pool that is given back only with the solver:
     // a big board has hundreds of thousands of short lists, and allocating and freeing each on
     // its own cost a fifth of a small board's solve.
     struct LitWatches {
-        explicit LitWatches(std::pmr::memory_resource* pool)
-            : binary(pool), ternary(pool), clauses(pool) {}
-        std::pmr::vector<BinaryWatcher> binary;
-        std::pmr::vector<TernaryWatcher> ternary;
-        std::pmr::vector<Watcher> clauses;
+        PoolList<BinaryWatcher> binary;
+        PoolList<TernaryWatcher> ternary;
+        PoolList<Watcher> clauses;
     };
     std::pmr::monotonic_buffer_resource watchPool;
     std::vector<LitWatches> watches;
