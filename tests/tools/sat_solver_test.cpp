@@ -1,6 +1,6 @@
 // The SAT solver against exhaustive search on random formulas, on a classic hard unsatisfiable
 // family, with clauses added between solves (also once the clause store has been compacted),
-// under a conflict limit, and what it tells a decision hook.
+// under a conflict limit, what it tells a decision hook, and its probing at the root.
 #include "sat_solver.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +154,99 @@ TEST(SatSolverTest, MeasuresTheLongestChainOfImplications) {
     ASSERT_TRUE(solver.PropagateRoot(true));
     EXPECT_EQ(solver.RootDepth(), 3);
     EXPECT_TRUE(solver.IsFixed(3));
+}
+
+TEST(SatSolverTest, ProbingFixesTheNegationOfALiteralThatConflictsWithinItsBudget) {
+    // a implies b and c, which exclude each other: a cannot hold; b and c stay open. Probing b
+    // first spends two propagations, so a budget of one ends before a is tried.
+    const struct {
+        int64_t budget;
+        bool fixes;
+    } cases[] = {{0, false}, {1, false}, {100, true}};
+    for (const auto& c : cases) {
+        SatSolver solver;
+        SatSolver::Var a = solver.NewVar();
+        SatSolver::Var b = solver.NewVar();
+        SatSolver::Var cv = solver.NewVar();
+        solver.AddClause({SatSolver::NegLit(a), SatSolver::PosLit(b)});
+        solver.AddClause({SatSolver::NegLit(a), SatSolver::PosLit(cv)});
+        solver.AddClause({SatSolver::NegLit(b), SatSolver::NegLit(cv)});
+        ASSERT_TRUE(solver.PropagateRoot(false));
+        std::vector<SatSolver::Lit> probes = {SatSolver::PosLit(b), SatSolver::PosLit(a)};
+        EXPECT_EQ(solver.ProbeRoot(probes, c.budget), c.fixes ? 1 : 0) << "budget " << c.budget;
+        EXPECT_EQ(solver.IsFixed(a), c.fixes) << "budget " << c.budget;
+        if (c.fixes) {
+            EXPECT_EQ(solver.Value(a), -1);
+        }
+        EXPECT_FALSE(solver.IsFixed(b));
+        EXPECT_FALSE(solver.IsFixed(cv));
+        EXPECT_EQ(solver.Solve(), SatSolver::Result::Satisfiable);
+    }
+}
+
+// Every value probing fixes holds in every model; a contradiction it meets means there is none;
+// the search after it finds a model exactly when one exists.
+TEST(SatSolverTest, ProbingFixesOnlyValuesEveryModelShares) {
+    RandomSource random(31);
+    int32_t newlyFixed = 0;
+    int32_t provedNone = 0;
+    for (int32_t round = 0; round < 2000; ++round) {
+        int32_t vars = random.Between(3, 10);
+        // Two and three literals a clause: the short chains of implication probing follows.
+        std::vector<Clause> clauses(random.Between(vars, 3 * vars));
+        for (Clause& clause : clauses) {
+            for (int32_t k = random.Chance(70) ? 2 : 3; k > 0; --k) {
+                clause.push_back(
+                    SatSolver::MakeLit(random.Between(0, vars - 1), random.Chance(50)));
+            }
+        }
+        SatSolver solver;
+        for (int32_t v = 0; v < vars; ++v) {
+            solver.NewVar();
+        }
+        for (const Clause& clause : clauses) {
+            solver.AddClause(clause);
+        }
+        bool rootHolds = solver.PropagateRoot(false);
+        int32_t fixedBefore = 0;
+        std::vector<SatSolver::Lit> probes;
+        for (SatSolver::Var v = 0; v < vars; ++v) {
+            fixedBefore += solver.IsFixed(v) ? 1 : 0;
+            probes.push_back(SatSolver::PosLit(v));
+            probes.push_back(SatSolver::NegLit(v));
+        }
+        for (size_t i = probes.size() - 1; i > 0; --i) {
+            std::swap(probes[i], probes[random.Between(0, static_cast<int32_t>(i))]);
+        }
+        int32_t fixed = solver.ProbeRoot(probes, 1000);
+        bool satisfiable = ExhaustivelySatisfiable(clauses, vars);
+        if (solver.IsUnsatisfiable()) {
+            ASSERT_FALSE(satisfiable) << "round " << round;
+            provedNone += rootHolds ? 1 : 0;
+            continue;
+        }
+        int32_t fixedAfter = 0;
+        for (SatSolver::Var v = 0; v < vars; ++v) {
+            fixedAfter += solver.IsFixed(v) ? 1 : 0;
+        }
+        ASSERT_EQ(fixed, fixedAfter - fixedBefore) << "round " << round;
+        newlyFixed += fixed;
+        for (uint32_t a = 0; a < (1u << vars); ++a) {
+            if (!Satisfies(clauses, a)) {
+                continue;
+            }
+            for (SatSolver::Var v = 0; v < vars; ++v) {
+                if (solver.IsFixed(v)) {
+                    ASSERT_EQ(solver.Value(v) > 0, ((a >> v) & 1) != 0)
+                        << "round " << round << ", variable " << v;
+                }
+            }
+        }
+        ASSERT_EQ(solver.Solve() == SatSolver::Result::Satisfiable, satisfiable)
+            << "round " << round;
+    }
+    EXPECT_GT(newlyFixed, 200);
+    EXPECT_GT(provedNone, 20);
 }
 
 // Three-literal clauses added after many learnt ones sit past them in the clause store, so the

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
@@ -47,6 +48,8 @@ class LevelEncoder {
     void BlockSolution(const LinePaths& paths);
     // Branching advice that grows lines from their end points.
     LineFrontier MakeFrontier() const;
+    // Failed-literal probing at the root on the edges still open; returns the values it fixed.
+    int32_t ProbeEdges();
 
   private:
     void IndexCells();
@@ -55,6 +58,7 @@ class LevelEncoder {
     void AddDegreeClauses();
     void AddSquareClauses(bool allowSelfTouch);
     int32_t EdgeBetween(int32_t cell, int32_t other) const;
+    int32_t FixedAround(int32_t cell) const;
     int32_t NextCell(const std::vector<char>& on, int32_t cell, int32_t previous) const;
     void CutLoops(const std::vector<char>& on, std::vector<char>& visited, int32_t& loopCuts);
 
@@ -313,6 +317,78 @@ LineFrontier LevelEncoder::MakeFrontier() const {
     return LineFrontier(std::move(neighbours), ends);
 }
 
+// How many of the cell's edges and line number bits are fixed at the root.
+int32_t LevelEncoder::FixedAround(int32_t cell) const {
+    int32_t fixed = 0;
+    for (int32_t e : incident[cell]) {
+        fixed += e >= 0 && sat.IsFixed(edges[e].var) ? 1 : 0;
+    }
+    for (int32_t b = 0; b < colourBits; ++b) {
+        fixed += sat.IsFixed(colourVars[static_cast<size_t>(cell) * colourBits + b]) ? 1 : 0;
+    }
+    return fixed;
+}
+
+// Propagations the probing may spend per edge open when it starts: a bound for boards unlike any
+// measured. On the contest puzzles and generated boards a full probe took about a hundred or fewer.
+constexpr int64_t kProbePropagationsPerEdge = 200;
+// After a round that fixed something, the next one probes again only the open edges with a cell
+// this many steps or fewer from a cell where something was fixed: further off, a probe mostly
+// propagates as before.
+constexpr int32_t kProbeReach = 2;
+
+// Each probe leaves one open edge out: when that conflicts at once, the edge is on. Probing an
+// edge as on as well cost more than it fixed on every set measured.
+int32_t LevelEncoder::ProbeEdges() {
+    std::vector<Lit> probes;
+    for (const Edge& edge : edges) {
+        if (!sat.IsFixed(edge.var)) {
+            probes.push_back(SatSolver::NegLit(edge.var));
+        }
+    }
+    const int64_t stopAt = sat.GetStats().propagations +
+                           kProbePropagationsPerEdge * static_cast<int64_t>(probes.size());
+    std::vector<int32_t> fixedAround(gridOf.size());
+    for (size_t id = 0; id < gridOf.size(); ++id) {
+        fixedAround[id] = FixedAround(static_cast<int32_t>(id));
+    }
+    std::vector<char> near(problem.cells.size());
+    int32_t fixedTotal = 0;
+    while (!probes.empty() && sat.GetStats().propagations < stopAt) {
+        int32_t fixed = sat.ProbeRoot(probes, stopAt - sat.GetStats().propagations);
+        fixedTotal += fixed;
+        if (fixed == 0 || sat.IsUnsatisfiable()) {
+            break;
+        }
+        std::fill(near.begin(), near.end(), 0);
+        for (size_t id = 0; id < gridOf.size(); ++id) {
+            int32_t now = FixedAround(static_cast<int32_t>(id));
+            if (now == fixedAround[id]) {
+                continue;
+            }
+            fixedAround[id] = now;
+            int32_t row = gridOf[id] / problem.cols;
+            int32_t col = gridOf[id] % problem.cols;
+            for (int32_t dr = -kProbeReach; dr <= kProbeReach; ++dr) {
+                int32_t reach = kProbeReach - std::abs(dr);
+                for (int32_t dc = -reach; dc <= reach; ++dc) {
+                    if (row + dr >= 0 && row + dr < problem.rows && col + dc >= 0 &&
+                        col + dc < problem.cols) {
+                        near[problem.Index(row + dr, col + dc)] = 1;
+                    }
+                }
+            }
+        }
+        probes.clear();
+        for (const Edge& edge : edges) {
+            if (!sat.IsFixed(edge.var) && (near[gridOf[edge.a]] || near[gridOf[edge.b]])) {
+                probes.push_back(SatSolver::NegLit(edge.var));
+            }
+        }
+    }
+    return fixedTotal;
+}
+
 int32_t LevelEncoder::OpenEdgeCount() const {
     int32_t open = 0;
     for (const Edge& edge : edges) {
@@ -368,6 +444,12 @@ SolveReport Search(const LevelProblem& problem, const SolveOptions& options,
     if (sat.AddFacts(encoder.Givens()) && sat.PropagateRoot(options.measureDeduction)) {
         report.effort.deductionDepth = sat.RootDepth();
         report.effort.openAfterDeduction = encoder.OpenEdgeCount();
+        // Finding one, probing cut the conflicts by three quarters on the bigger contest puzzles,
+        // by half on generated 30x30 boards, by a quarter on 40x40 and a seventh on 50x50. The
+        // scores were measured without it.
+        if (!options.scoringSearch) {
+            encoder.ProbeEdges();
+        }
     }
     if (known) {
         report.solution = *known;

@@ -205,6 +205,59 @@ bool SatSolver::PropagateRoot(bool measureDepth) {
     return !unsatisfiable;
 }
 
+bool SatSolver::ProbeConflicts(Lit l) {
+    trailLimits.push_back(static_cast<int32_t>(trailSize));
+    size_t first = trailSize;
+    Enqueue(l, kNoReason);
+    bool conflict = Propagate() != kNoReason;
+    if (!conflict) {
+        probeImplied.assign(trail.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                            trail.begin() + static_cast<std::ptrdiff_t>(trailSize));
+    }
+    CancelUntil(0);
+    return conflict;
+}
+
+// A literal that an earlier probe implied, with the root as it was then, implies no more than
+// that probe did, which went through: probing it cannot fail, so it is skipped. Each value fixed
+// at the root starts a new stamp, as it may let such a literal fail after all.
+int32_t SatSolver::ProbeRoot(std::span<const Lit> probes, int64_t propagationBudget) {
+    if (unsatisfiable || DecisionLevel() != 0) {
+        return 0;
+    }
+    if (Propagate() != kNoReason) {
+        unsatisfiable = true;
+        return 0;
+    }
+    const int64_t stopAt = stats.propagations + propagationBudget;
+    const size_t fixedBefore = trailSize;
+    std::vector<int8_t> phases = savedPhases;
+    probeStamps.assign(litValues.size(), 0);
+    uint32_t stamp = 1;
+    for (Lit l : probes) {
+        if (stats.propagations >= stopAt) {
+            break;
+        }
+        if (LitValue(l) != 0 || probeStamps[l] == stamp) {
+            continue;
+        }
+        if (!ProbeConflicts(l)) {
+            for (Lit implied : probeImplied) {
+                probeStamps[implied] = stamp;
+            }
+            continue;
+        }
+        Enqueue(Not(l), kNoReason);
+        if (Propagate() != kNoReason) {
+            unsatisfiable = true;
+            break;
+        }
+        ++stamp;
+    }
+    savedPhases = std::move(phases);
+    return static_cast<int32_t>(trailSize - fixedBefore);
+}
+
 // Returns the conflicting clause, or kNoReason when everything propagated cleanly. Each false
 // literal wakes its binary, then its three-literal, then its longer clauses, each list in order.
 // Everything is read and set through local pointers: setting a value is a char store, after which

@@ -73,6 +73,15 @@ class SatSolver {
     // True when `v` has a value fixed at the root (before any guess).
     bool IsFixed(Var v) const { return Value(v) != 0 && levels[v] == 0; }
 
+    // Failed-literal probing at the root (after PropagateRoot): sets each open literal of `probes`
+    // in turn and propagates; one that conflicts cannot hold, so its negation is fixed at the root
+    // and propagated. Stops once `propagationBudget` propagations are spent (they count in the
+    // stats). Saved phases stay as they were. Returns how many values it fixed; a contradiction
+    // at the root makes the formula unsatisfiable, as AddClause's would.
+    int32_t ProbeRoot(std::span<const Lit> probes, int64_t propagationBudget);
+    // True once the formula is known to have no solution.
+    bool IsUnsatisfiable() const { return unsatisfiable; }
+
     // The value of `v` in the assignment found by the last Satisfiable solve.
     bool ModelValue(Var v) const { return model[v]; }
 
@@ -150,6 +159,9 @@ class SatSolver {
     uint32_t Propagate() { return measuringDepth ? PropagateAll<true>() : PropagateAll<false>(); }
     template <bool kMeasureDepth>
     uint32_t PropagateAll();
+    // Sets `l` at a fresh level, propagates and goes back to the root: true on a conflict.
+    // Otherwise `probeImplied` gets what it implied.
+    bool ProbeConflicts(Lit l);
     void Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& backtrackLevel);
     bool LitRedundant(Lit l, uint32_t abstractLevels);
     uint32_t AbstractLevel(Var v) const { return 1u << (levels[v] & 31); }
@@ -242,6 +254,9 @@ class SatSolver {
     std::vector<int32_t> heapIndex;  // -1 when not in the heap
 
     std::vector<Lit> addScratch;  // AddClause's copy of its input
+    // Per literal while probing: the stamp of the root state under which a probe implied it.
+    std::vector<uint32_t> probeStamps;
+    std::vector<Lit> probeImplied;
     std::vector<int8_t> seen;
     std::vector<Lit> analyzeStack;
     std::vector<Lit> analyzeToClear;
