@@ -39,8 +39,7 @@ SatSolver::Var SatSolver::NewVar() {
     Var v = NumVars();
     litValues.push_back(0);
     litValues.push_back(0);
-    levels.push_back(0);
-    reasons.push_back(kNoReason);
+    varInfo.push_back({0, kNoReason});
     savedPhases.push_back(-1);
     activity.push_back(0.0);
     heapIndex.push_back(-1);
@@ -57,8 +56,7 @@ SatSolver::Var SatSolver::NewVar() {
 void SatSolver::Reserve(int32_t vars) {
     auto count = static_cast<size_t>(vars);
     litValues.reserve(2 * count);
-    levels.reserve(count);
-    reasons.reserve(count);
+    varInfo.reserve(count);
     savedPhases.reserve(count);
     activity.reserve(count);
     heapIndex.reserve(count);
@@ -197,7 +195,7 @@ bool SatSolver::PropagateRoot(bool measureDepth) {
     }
     measuringDepth = measureDepth;
     if (measureDepth) {
-        depths.assign(levels.size(), 0);
+        depths.assign(varInfo.size(), 0);
         rootDepth = 0;
     }
     unsatisfiable = Propagate() != kNoReason;
@@ -265,8 +263,7 @@ int32_t SatSolver::ProbeRoot(std::span<const Lit> probes, int64_t propagationBud
 template <bool kMeasureDepth>
 uint32_t SatSolver::PropagateAll() {
     int8_t* values = litValues.data();
-    int32_t* levelOf = levels.data();
-    uint32_t* reasonOf = reasons.data();
+    VarInfo* info = varInfo.data();
     Lit* trailLits = trail.data();
     uint32_t* words = arena.data();
     LitWatches* lists = watches.data();
@@ -277,8 +274,7 @@ uint32_t SatSolver::PropagateAll() {
     auto assign = [&](Lit l, uint32_t reason) {
         values[l] = 1;
         values[Not(l)] = -1;
-        levelOf[VarOf(l)] = level;
-        reasonOf[VarOf(l)] = reason;
+        info[VarOf(l)] = {level, reason};
         trailLits[size++] = l;
         if constexpr (kMeasureDepth) {
             RecordDepth(VarOf(l), reason);
@@ -401,12 +397,12 @@ void SatSolver::Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& ba
         for (uint32_t k = 0; k < size; ++k) {
             Lit q = lits[k];
             Var v = VarOf(q);
-            if ((p >= 0 && v == VarOf(p)) || seen[v] || levels[v] == 0) {
+            if ((p >= 0 && v == VarOf(p)) || seen[v] || varInfo[v].level == 0) {
                 continue;
             }
             BumpVar(v);
             seen[v] = 1;
-            if (levels[v] >= DecisionLevel()) {
+            if (varInfo[v].level >= DecisionLevel()) {
                 ++pathCount;
             } else {
                 learnt.push_back(q);
@@ -415,7 +411,7 @@ void SatSolver::Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& ba
         while (!seen[VarOf(trail[--index])]) {
         }
         p = trail[index];
-        conflict = reasons[VarOf(p)];
+        conflict = varInfo[VarOf(p)].reason;
         seen[VarOf(p)] = 0;
         --pathCount;
     } while (pathCount > 0);
@@ -429,7 +425,7 @@ void SatSolver::Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& ba
     size_t kept = 1;
     for (size_t i = 1; i < learnt.size(); ++i) {
         Var v = VarOf(learnt[i]);
-        if (reasons[v] == kNoReason || !LitRedundant(learnt[i], abstractLevels)) {
+        if (varInfo[v].reason == kNoReason || !LitRedundant(learnt[i], abstractLevels)) {
             learnt[kept++] = learnt[i];
         }
     }
@@ -439,12 +435,12 @@ void SatSolver::Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& ba
     if (learnt.size() > 1) {
         size_t highest = 1;
         for (size_t i = 2; i < learnt.size(); ++i) {
-            if (levels[VarOf(learnt[i])] > levels[VarOf(learnt[highest])]) {
+            if (varInfo[VarOf(learnt[i])].level > varInfo[VarOf(learnt[highest])].level) {
                 highest = i;
             }
         }
         std::swap(learnt[1], learnt[highest]);
-        backtrackLevel = levels[VarOf(learnt[1])];
+        backtrackLevel = varInfo[VarOf(learnt[1])].level;
     }
     for (Lit l : analyzeToClear) {
         seen[VarOf(l)] = 0;
@@ -458,15 +454,15 @@ bool SatSolver::LitRedundant(Lit l, uint32_t abstractLevels) {
     while (!analyzeStack.empty()) {
         Lit q = analyzeStack.back();
         analyzeStack.pop_back();
-        uint32_t c = reasons[VarOf(q)];
+        uint32_t c = varInfo[VarOf(q)].reason;
         const Lit* lits = ClauseLits(c);
         uint32_t size = ClauseSize(c);
         for (uint32_t k = 0; k < size; ++k) {
             Var v = VarOf(lits[k]);
-            if (v == VarOf(q) || seen[v] || levels[v] == 0) {
+            if (v == VarOf(q) || seen[v] || varInfo[v].level == 0) {
                 continue;
             }
-            if (reasons[v] != kNoReason && (AbstractLevel(v) & abstractLevels) != 0) {
+            if (varInfo[v].reason != kNoReason && (AbstractLevel(v) & abstractLevels) != 0) {
                 seen[v] = 1;
                 analyzeStack.push_back(lits[k]);
                 analyzeToClear.push_back(lits[k]);
@@ -486,7 +482,7 @@ uint32_t SatSolver::ComputeLbd(std::span<const Lit> lits) {
     ++lbdStamp;
     uint32_t count = 0;
     for (Lit l : lits) {
-        int32_t level = levels[VarOf(l)];
+        int32_t level = varInfo[VarOf(l)].level;
         if (lbdStamps[level] != lbdStamp) {
             lbdStamps[level] = lbdStamp;
             ++count;
@@ -633,7 +629,7 @@ void SatSolver::ReduceLearnts() {
     for (size_t i = 0; i < learnts.size(); ++i) {
         uint32_t c = learnts[i];
         Lit first = ClauseLits(c)[0];
-        bool locked = LitValue(first) > 0 && reasons[VarOf(first)] == c;
+        bool locked = LitValue(first) > 0 && varInfo[VarOf(first)].reason == c;
         if (i < half && !locked && Lbd(c) > 2 && ClauseSize(c) > 2) {
             arena[c + 1] |= 2u;
             deletedWords += kHeaderWords + ClauseSize(c);
@@ -679,7 +675,7 @@ void SatSolver::CollectGarbage() {
         }
     }
     for (size_t i = 0; i < trailSize; ++i) {
-        uint32_t& reason = reasons[VarOf(trail[i])];
+        uint32_t& reason = varInfo[VarOf(trail[i])].reason;
         if (reason != kNoReason) {
             reason = arena[reason + 2];
         }

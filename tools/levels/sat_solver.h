@@ -48,7 +48,7 @@ class SatSolver {
     // Makes room for `vars` variables in all, so that building a big formula does not move the
     // per-variable arrays (the watch lists above all) again and again.
     void Reserve(int32_t vars);
-    int32_t NumVars() const { return static_cast<int32_t>(levels.size()); }
+    int32_t NumVars() const { return static_cast<int32_t>(varInfo.size()); }
     // Makes room for `count` more clauses with `literals` literals in all, for the same reason.
     void ReserveClauses(size_t count, size_t literals);
 
@@ -71,7 +71,7 @@ class SatSolver {
     // The longest chain of implications found by the last PropagateRoot(true).
     int32_t RootDepth() const { return rootDepth; }
     // True when `v` has a value fixed at the root (before any guess).
-    bool IsFixed(Var v) const { return Value(v) != 0 && levels[v] == 0; }
+    bool IsFixed(Var v) const { return Value(v) != 0 && varInfo[v].level == 0; }
 
     // Failed-literal probing at the root (after PropagateRoot): sets each open literal of `probes`
     // in turn and propagates; one that conflicts cannot hold, so its negation is fixed at the root
@@ -98,7 +98,7 @@ class SatSolver {
     // During a search (for a decision hook): 1 true, -1 false, 0 open; the level `v` was set at;
     // how much it took part in recent conflicts.
     int8_t Value(Var v) const { return litValues[PosLit(v)]; }
-    int32_t Level(Var v) const { return levels[v]; }
+    int32_t Level(Var v) const { return varInfo[v].level; }
     double Activity(Var v) const { return activity[v]; }
     // The values set so far, in the order they were set, and the current decision level.
     std::span<const Lit> Trail() const { return {trail.data(), trailSize}; }
@@ -148,8 +148,7 @@ class SatSolver {
         Var v = VarOf(l);
         litValues[l] = 1;
         litValues[Not(l)] = -1;
-        levels[v] = DecisionLevel();
-        reasons[v] = reason;
+        varInfo[v] = {DecisionLevel(), reason};
         trail[trailSize++] = l;
         if (measuringDepth) [[unlikely]] {
             RecordDepth(v, reason);
@@ -164,7 +163,7 @@ class SatSolver {
     bool ProbeConflicts(Lit l);
     void Analyze(uint32_t conflict, std::vector<Lit>& learnt, int32_t& backtrackLevel);
     bool LitRedundant(Lit l, uint32_t abstractLevels);
-    uint32_t AbstractLevel(Var v) const { return 1u << (levels[v] & 31); }
+    uint32_t AbstractLevel(Var v) const { return 1u << (varInfo[v].level & 31); }
     uint32_t ComputeLbd(std::span<const Lit> lits);
     void CancelUntil(int32_t level);
     Lit PickBranchLit();
@@ -237,8 +236,13 @@ class SatSolver {
     std::vector<LitWatches> watches;
 
     std::vector<int8_t> litValues;  // per literal: 1 true, -1 false, 0 unassigned
-    std::vector<int32_t> levels;
-    std::vector<uint32_t> reasons;
+    // Per variable the level it was set at and the clause that set it (kNoReason for a guess or
+    // a fact): side by side, as setting a value writes both and analysing a conflict reads both.
+    struct VarInfo {
+        int32_t level;
+        uint32_t reason;
+    };
+    std::vector<VarInfo> varInfo;
     std::vector<int8_t> savedPhases;
     // One slot per variable (each is set at most once); the first trailSize hold the values set.
     std::vector<Lit> trail;
