@@ -119,11 +119,13 @@ SatSolver::Lit LineFrontier::Suggest(const SatSolver& sat, int32_t lowestLevel) 
         if (!onlyAdded || !head.known || touched[head.cells.back()] == calls) {
             head.pick = Advance(head, sat, head.open);
             head.known = true;
+            if (head.pick >= 0) {
+                head.score = sat.Activity(head.pick) / head.open;
+            }
         }
-        SatSolver::Var pick = head.pick;
-        if (pick >= 0 && sat.Activity(pick) / head.open > bestScore) {
-            bestScore = sat.Activity(pick) / head.open;
-            best = pick;
+        if (head.pick >= 0 && head.score > bestScore) {
+            bestScore = head.score;
+            best = head.pick;
         }
     }
     called = true;

@@ -47,11 +47,12 @@ class LineFrontier {
         std::vector<int32_t> maxLevels;  // per step: the highest level of the edges so far
         // The walk reached an end point: with the line numbers in the encoding, its own twin.
         bool complete = false;
-        // What Advance last found at the tip: the way to rule out (-1 for none) and the open
-        // ways there; `known` is false until then.
+        // What Advance last found at the tip: the way to rule out (-1 for none), the open ways
+        // there and the pick's activity per open way; `known` is false until then.
         bool known = false;
         SatSolver::Var pick = -1;
         int32_t open = 0;
+        double score = 0;
     };
 
     void Retract(Head& head, int32_t lowestLevel) const;
