@@ -337,8 +337,10 @@ constexpr int64_t kProbePropagationsPerEdge = 200;
 // propagates as before.
 constexpr int32_t kProbeReach = 2;
 
-// Each probe leaves one open edge out: when that conflicts at once, the edge is on. Probing an
-// edge as on as well cost more than it fixed on every set measured.
+// Each probe leaves one open edge out: when that conflicts at once, the edge is on. Probing each
+// edge as on too (with the values both ways imply) took more instructions on the contest puzzles
+// and generated 30x30 boards; so did probing again at restarts near what the search had fixed on
+// 40x40 and 50x50 boards, though it saved conflicts.
 int32_t LevelEncoder::ProbeEdges() {
     std::vector<Lit> probes;
     for (const Edge& edge : edges) {
