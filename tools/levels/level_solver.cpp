@@ -25,6 +25,8 @@ using Var = SatSolver::Var;
 
 constexpr std::array<int32_t, 4> kRowStep = {-1, 0, 1, 0};
 constexpr std::array<int32_t, 4> kColStep = {0, 1, 0, -1};
+// Line numbers take at most this many bits: the line count is an int32_t.
+constexpr size_t kMaxColourBits = 31;
 
 struct Edge {
     int32_t a;
@@ -147,13 +149,15 @@ void LevelEncoder::AddColourClauses() {
             if ((highest >> b) & 1) {
                 continue;
             }
-            std::vector<Lit> clause = {SatSolver::NegLit(bits[b])};
+            std::array<Lit, kMaxColourBits> clause{};
+            size_t used = 0;
+            clause[used++] = SatSolver::NegLit(bits[b]);
             for (int32_t above = b + 1; above < colourBits; ++above) {
                 if ((highest >> above) & 1) {
-                    clause.push_back(SatSolver::NegLit(bits[above]));
+                    clause[used++] = SatSolver::NegLit(bits[above]);
                 }
             }
-            sat.AddClause(clause);
+            sat.AddClause(std::span<const Lit>(clause.data(), used));
         }
     }
 }
@@ -165,7 +169,9 @@ void LevelEncoder::AddColourClauses() {
 void LevelEncoder::AddEdgeClauses(bool allowSelfTouch) {
     for (const Edge& edge : edges) {
         Lit on = SatSolver::PosLit(edge.var);
-        std::vector<Lit> sameOrEdge = {on};
+        std::array<Lit, kMaxColourBits + 1> sameOrEdge{};
+        size_t used = 0;
+        sameOrEdge[used++] = on;
         for (int32_t b = 0; b < colourBits; ++b) {
             Lit x = SatSolver::PosLit(colourVars[static_cast<size_t>(edge.a) * colourBits + b]);
             Lit y = SatSolver::PosLit(colourVars[static_cast<size_t>(edge.b) * colourBits + b]);
@@ -175,24 +181,25 @@ void LevelEncoder::AddEdgeClauses(bool allowSelfTouch) {
                 Lit differ = SatSolver::PosLit(sat.NewVar());
                 sat.AddClause({SatSolver::Not(differ), x, y});
                 sat.AddClause({SatSolver::Not(differ), SatSolver::Not(x), SatSolver::Not(y)});
-                sameOrEdge.push_back(differ);
+                sameOrEdge[used++] = differ;
             }
         }
         if (!allowSelfTouch) {
-            sat.AddClause(sameOrEdge);
+            sat.AddClause(std::span<const Lit>(sameOrEdge.data(), used));
         }
     }
 }
 
 void LevelEncoder::AddDegreeClauses() {
     for (int32_t id = 0; id < static_cast<int32_t>(gridOf.size()); ++id) {
-        std::vector<Lit> on;
+        std::array<Lit, 4> on{};
+        size_t used = 0;
         for (int32_t e : incident[id]) {
             if (e >= 0) {
-                on.push_back(SatSolver::PosLit(edges[e].var));
+                on[used++] = SatSolver::PosLit(edges[e].var);
             }
         }
-        AddExactlyOfFew(sat, on, lineEnd[id] >= 0 ? 1 : 2);
+        AddExactlyOfFew(sat, std::span<const Lit>(on.data(), used), lineEnd[id] >= 0 ? 1 : 2);
     }
 }
 

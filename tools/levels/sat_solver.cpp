@@ -73,13 +73,48 @@ void SatSolver::ReserveClauses(size_t count, size_t literals) {
     clauses.reserve(clauses.size() + count);
 }
 
+// A literal of the level encoding sits in up to eight original three-literal clauses (its colour
+// bit's, on each side of up to four edges); making room for them at once spares the encoding of a
+// big board most of its allocations.
+inline void SatSolver::AddTernaryWatch(Lit l, const TernaryWatcher& watcher) {
+    watches[l].ternary.Push(watcher, watchPool, kFirstTernaryRoom);
+}
+
+// Most of the level encoding is three distinct open literals: those go straight to the store and
+// the watch lists, sorted as the general path would sort them. False leaves the clause to it.
+inline bool SatSolver::AddOpenTernary(Lit a, Lit b, Lit c) {
+    if (a > b) {
+        std::swap(a, b);
+    }
+    if (b > c) {
+        std::swap(b, c);
+    }
+    if (a > b) {
+        std::swap(a, b);
+    }
+    if (VarOf(a) == VarOf(b) || VarOf(b) == VarOf(c) || LitValue(a) != 0 || LitValue(b) != 0 ||
+        LitValue(c) != 0) {
+        return false;
+    }
+    const std::array<Lit, 3> lits = {a, b, c};
+    uint32_t stored = StoreClause(lits, false, 0);
+    clauses.push_back(stored);
+    AddTernaryWatch(a, {b, c, stored});
+    AddTernaryWatch(b, {a, c, stored});
+    AddTernaryWatch(c, {a, b, stored});
+    return true;
+}
+
 bool SatSolver::AddClause(std::span<const Lit> input) {
     if (unsatisfiable) {
         return false;
     }
+    if (input.size() == 3 && AddOpenTernary(input[0], input[1], input[2])) {
+        return true;
+    }
     // Nearly every clause of a formula is short: those are sorted on the stack, as building a big
     // board's formula spent more on the general copy and sort than on storing the clauses.
-    std::array<Lit, kShortClause> shortCopy{};
+    std::array<Lit, kShortClause> shortCopy;
     Lit* lits = shortCopy.data();
     size_t size = input.size();
     if (size <= kShortClause) {
@@ -132,24 +167,16 @@ bool SatSolver::AddClause(std::span<const Lit> input) {
     return true;
 }
 
-// A literal of the level encoding sits in up to eight original three-literal clauses (its colour
-// bit's, on each side of up to four edges); making room for them at once spares the encoding of a
-// big board most of its allocations.
-void SatSolver::AddTernaryWatch(Lit l, const TernaryWatcher& watcher) {
-    auto& list = watches[l].ternary;
-    if (list.empty()) {
-        list.Reserve(kFirstTernaryRoom, watchPool);
-    }
-    list.Push(watcher, watchPool);
-}
-
-// Appended rather than resized and overwritten: a big board stores some hundred thousand clauses.
+// Appended word by word into the room the encoder reserved: a big board stores some hundred
+// thousand clauses, and general inserts or a zero-filling resize cost more than the stores.
 uint32_t SatSolver::StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd) {
     auto c = static_cast<uint32_t>(arena.size());
-    const std::array<uint32_t, kHeaderWords> header = {static_cast<uint32_t>(lits.size()),
-                                                       (learnt ? 1u : 0u) | (lbd << 2), 0};
-    arena.insert(arena.end(), header.begin(), header.end());
-    arena.insert(arena.end(), lits.begin(), lits.end());
+    arena.push_back(static_cast<uint32_t>(lits.size()));
+    arena.push_back((learnt ? 1u : 0u) | (lbd << 2));
+    arena.push_back(0);
+    for (Lit l : lits) {
+        arena.push_back(static_cast<uint32_t>(l));
+    }
     return c;
 }
 

@@ -143,6 +143,7 @@ class SatSolver {
     uint32_t StoreClause(std::span<const Lit> lits, bool learnt, uint32_t lbd);
     void AttachClause(uint32_t c);
     void AddTernaryWatch(Lit l, const TernaryWatcher& watcher);
+    bool AddOpenTernary(Lit a, Lit b, Lit c);
     // Called for every implied literal: inline, with depth measuring kept out of the way.
     void Enqueue(Lit l, uint32_t reason) {
         Var v = VarOf(l);
@@ -194,14 +195,10 @@ class SatSolver {
         const T* end() const { return items + count; }
         uint32_t size() const { return count; }
         bool empty() const { return count == 0; }
-        void Reserve(uint32_t room, std::pmr::memory_resource& pool) {
-            if (room > capacity) {
-                Grow(room, pool);
-            }
-        }
-        void Push(const T& entry, std::pmr::memory_resource& pool) {
+        // A list's first block has room for `firstRoom` entries, each later one twice the last.
+        void Push(const T& entry, std::pmr::memory_resource& pool, uint32_t firstRoom = 2) {
             if (count == capacity) {
-                Grow(capacity == 0 ? 2 : 2 * capacity, pool);
+                Grow(capacity == 0 ? firstRoom : 2 * capacity, pool);
             }
             items[count++] = entry;
         }
