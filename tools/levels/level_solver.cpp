@@ -166,9 +166,17 @@ void LevelEncoder::AddColourClauses() {
 // also force the edge: some bit's `differ` must hold unless the edge is on, and `differ` holds
 // only where the bits differ. It need not hold wherever they do, which spares the search from
 // setting it on every pair of neighbours whose numbers are known.
+//
+// Each list of three-literal clauses gets its room before the first is added. An edge is off in
+// two clauses per bit here, in up to three of each cell's degree clauses and, without self-touch,
+// in three of each of its up to two squares' clauses; on, in up to three per cell. `differ` is
+// false in its two clauses here.
 void LevelEncoder::AddEdgeClauses(bool allowSelfTouch) {
+    const auto offRoom = static_cast<uint32_t>(2 * colourBits + (allowSelfTouch ? 6 : 12));
     for (const Edge& edge : edges) {
         Lit on = SatSolver::PosLit(edge.var);
+        sat.ReserveTernaryWatches(SatSolver::Not(on), offRoom);
+        sat.ReserveTernaryWatches(on, 6);
         std::array<Lit, kMaxColourBits + 1> sameOrEdge{};
         size_t used = 0;
         sameOrEdge[used++] = on;
@@ -179,6 +187,7 @@ void LevelEncoder::AddEdgeClauses(bool allowSelfTouch) {
             sat.AddClause({SatSolver::Not(on), x, SatSolver::Not(y)});
             if (!allowSelfTouch) {
                 Lit differ = SatSolver::PosLit(sat.NewVar());
+                sat.ReserveTernaryWatches(SatSolver::Not(differ), 2);
                 sat.AddClause({SatSolver::Not(differ), x, y});
                 sat.AddClause({SatSolver::Not(differ), SatSolver::Not(x), SatSolver::Not(y)});
                 sameOrEdge[used++] = differ;

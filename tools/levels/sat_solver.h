@@ -52,6 +52,11 @@ class SatSolver {
     // Makes room for `count` more clauses with `literals` literals in all, for the same reason.
     void ReserveClauses(size_t count, size_t literals);
 
+    // Makes room for `room` three-literal clauses holding `l` before they are added: a formula
+    // that knows how many of those each literal gets touches less memory than the solver's own
+    // first guess per list. Only a hint; a list outgrowing it grows as usual.
+    void ReserveTernaryWatches(Lit l, uint32_t room) { watches[l].ternary.Reserve(room, watchPool); }
+
     // Adds a clause (only between solves). Returns false once the formula is known unsatisfiable.
     bool AddClause(std::span<const Lit> lits);
     bool AddClause(std::initializer_list<Lit> lits) {
@@ -195,6 +200,11 @@ class SatSolver {
         const T* end() const { return items + count; }
         uint32_t size() const { return count; }
         bool empty() const { return count == 0; }
+        void Reserve(uint32_t room, std::pmr::memory_resource& pool) {
+            if (room > capacity) {
+                Grow(room, pool);
+            }
+        }
         // A list's first block has room for `firstRoom` entries, each later one twice the last.
         void Push(const T& entry, std::pmr::memory_resource& pool, uint32_t firstRoom = 2) {
             if (count == capacity) {
