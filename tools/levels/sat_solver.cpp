@@ -49,7 +49,9 @@ SatSolver::Var SatSolver::NewVar() {
     trail.push_back(0);
     watches.emplace_back();
     watches.emplace_back();
-    HeapInsert(v);
+    // No activity is below a new variable's zero, so it stays where it joins the heap: at the end.
+    heapIndex[v] = static_cast<int32_t>(heap.size());
+    heap.push_back(v);
     return v;
 }
 
