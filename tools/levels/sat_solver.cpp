@@ -79,7 +79,12 @@ void SatSolver::ReserveClauses(size_t count, size_t literals) {
 // bit's, on each side of up to four edges); making room for them at once spares the encoding of a
 // big board most of its allocations.
 inline void SatSolver::AddTernaryWatch(Lit l, const TernaryWatcher& watcher) {
-    watches[l].ternary.Push(watcher, watchPool, kFirstTernaryRoom);
+    auto& list = watches[l].ternary;
+    if (list.HasRoom()) {
+        list.PushInRoom(watcher);
+        return;
+    }
+    list.Push(watcher, watchPool, kFirstTernaryRoom);
 }
 
 // Most of the level encoding is three distinct open literals: those go straight to the store and

@@ -212,6 +212,10 @@ class SatSolver {
             }
             items[count++] = entry;
         }
+        // Push for a list known to have room: building a formula pushes some hundred thousand
+        // entries, nearly all into room made before.
+        bool HasRoom() const { return count < capacity; }
+        void PushInRoom(const T& entry) { items[count++] = entry; }
         // Keeps the first `kept` entries.
         void Shrink(uint32_t kept) { count = kept; }
 
