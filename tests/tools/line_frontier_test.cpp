@@ -101,7 +101,7 @@ TEST(LineFrontierTest, AdvisesAsAFreshFrontierWouldAtEveryDecision) {
     }
     EXPECT_EQ(fault, "");
     EXPECT_GT(compared, 1000);
-    EXPECT_GT(afterQuietDecision, 300);  // the walks were looked at again only in part
+    EXPECT_GT(afterQuietDecision, 300);  // many decisions came after one without a conflict
     EXPECT_LT(afterQuietDecision, compared);
 }
 

@@ -127,6 +127,23 @@ TEST(SatSolverTest, StopsAtTheConflictLimitAndAtTheStopCallback) {
     EXPECT_EQ(stopped.Solve(stopAtOnce), SatSolver::Result::Unknown);
 }
 
+// The first conflict is learnt into a unit, whose propagation conflicts at the root; the limit
+// ends the call there, and the next call must still know the formula has no solution.
+TEST(SatSolverTest, AContradictionAtTheRootPastTheConflictLimitIsNotForgotten) {
+    SatSolver solver;
+    SatSolver::Var a = solver.NewVar();
+    SatSolver::Var b = solver.NewVar();
+    for (bool x : {false, true}) {
+        for (bool y : {false, true}) {
+            solver.AddClause({SatSolver::MakeLit(a, x), SatSolver::MakeLit(b, y)});
+        }
+    }
+    SatSolver::Limits oneConflict;
+    oneConflict.maxConflicts = 1;
+    EXPECT_EQ(solver.Solve(oneConflict), SatSolver::Result::Unknown);
+    EXPECT_EQ(solver.Solve(), SatSolver::Result::Unsatisfiable);
+}
+
 TEST(SatSolverTest, AnEmptyClauseOrContradictoryFactsMakeTheFormulaUnsatisfiable) {
     SatSolver empty;
     empty.NewVar();
@@ -158,11 +175,12 @@ TEST(SatSolverTest, MeasuresTheLongestChainOfImplications) {
 
 TEST(SatSolverTest, ProbingFixesTheNegationOfALiteralThatConflictsWithinItsBudget) {
     // a implies b and c, which exclude each other: a cannot hold; b and c stay open. Probing b
-    // first spends two propagations, so a budget of one ends before a is tried.
+    // first spends three propagations (b, not c, not a), so a budget of three ends before a is
+    // tried and four is just enough.
     const struct {
         int64_t budget;
         bool fixes;
-    } cases[] = {{0, false}, {1, false}, {100, true}};
+    } cases[] = {{0, false}, {3, false}, {4, true}, {100, true}};
     for (const auto& c : cases) {
         SatSolver solver;
         SatSolver::Var a = solver.NewVar();

@@ -530,7 +530,7 @@ void SatSolver::CancelUntil(int32_t level) {
         return;
     }
     lowestLevelSinceHook = std::min(lowestLevelSinceHook, level);
-    // Local pointers for the same reason as in PropagateTernaries.
+    // Local pointers for the same reason as in PropagateAll.
     int8_t* values = litValues.data();
     int8_t* phases = savedPhases.data();
     const int32_t* heapPositions = heapIndex.data();
@@ -587,8 +587,10 @@ SatSolver::Result SatSolver::Solve(const Limits& limits) {
             uint32_t conflict = Propagate();
             if (conflict != kNoReason) {
                 // A conflict past the budget ends the call before it is counted or learnt from,
-                // even one that would settle the search.
+                // even one that would settle the search. One at the root is still remembered:
+                // propagation has moved past it, so a later call would not meet it again.
                 if (limits.maxConflicts >= 0 && conflictsThisCall >= limits.maxConflicts) {
+                    unsatisfiable = unsatisfiable || DecisionLevel() == 0;
                     CancelUntil(0);
                     return Result::Unknown;
                 }
