@@ -18,6 +18,23 @@ namespace {
 using Lit = SatSolver::Lit;
 using Var = SatSolver::Var;
 
+// Solves up to `times` times, ruling out each model found, so that the walks must follow the
+// solver from one solve to the next as well; 300 conflicts a solve, as some of these formulas take
+// far longer to settle. Returns how many models were found.
+int32_t SolveRulingOutModels(SatSolver& sat, int32_t times) {
+    SatSolver::Limits limits;
+    limits.maxConflicts = 300;
+    int32_t found = 0;
+    for (; found < times && sat.Solve(limits) == SatSolver::Result::Satisfiable; ++found) {
+        std::vector<Lit> other;
+        for (Var v = 0; v < sat.NumVars(); ++v) {
+            other.push_back(SatSolver::MakeLit(v, !sat.ModelValue(v)));
+        }
+        sat.AddClause(other);
+    }
+    return found;
+}
+
 TEST(LineFrontierTest, AdvisesOnlyOpenEdgesAtTheTipsOfTheCurrentWalks) {
     RandomSource random(5);
     int64_t conflicts = 0;
@@ -39,21 +56,7 @@ TEST(LineFrontierTest, AdvisesOnlyOpenEdgesAtTheTipsOfTheCurrentWalks) {
             advised += advice >= 0 ? 1 : 0;
             return advice;
         });
-        SatSolver::Limits limits;
-        limits.maxConflicts = 300;  // some of these formulas take far longer to settle
-        // A solution found is ruled out and the search goes on: the walks must follow the
-        // solver from one solve to the next as well.
-        for (int32_t solve = 0; solve < 3; ++solve) {
-            if (formula.sat.Solve(limits) != SatSolver::Result::Satisfiable) {
-                break;
-            }
-            std::vector<Lit> other;
-            for (Var v = 0; v < formula.sat.NumVars(); ++v) {
-                other.push_back(SatSolver::MakeLit(v, !formula.sat.ModelValue(v)));
-            }
-            formula.sat.AddClause(other);
-            ++resolved;
-        }
+        resolved += SolveRulingOutModels(formula.sat, 3);
         conflicts += formula.sat.GetStats().conflicts;
     }
     EXPECT_EQ(fault, "");
@@ -86,18 +89,7 @@ TEST(LineFrontierTest, AdvisesAsAFreshFrontierWouldAtEveryDecision) {
             conflictsBefore = formula.sat.GetStats().conflicts;
             return advice;
         });
-        SatSolver::Limits limits;
-        limits.maxConflicts = 300;
-        for (int32_t solve = 0; solve < 3; ++solve) {
-            if (formula.sat.Solve(limits) != SatSolver::Result::Satisfiable) {
-                break;
-            }
-            std::vector<Lit> other;
-            for (Var v = 0; v < formula.sat.NumVars(); ++v) {
-                other.push_back(SatSolver::MakeLit(v, !formula.sat.ModelValue(v)));
-            }
-            formula.sat.AddClause(other);
-        }
+        SolveRulingOutModels(formula.sat, 3);
     }
     EXPECT_EQ(fault, "");
     EXPECT_GT(compared, 1000);
