@@ -108,4 +108,21 @@ struct GridFormula {
     }
 };
 
+// Solves up to `times` times, ruling out each model found, so that the next solve starts where the
+// last one ended; each solve may take `maxConflicts` (negative: no limit). Returns how many models
+// were found.
+inline int32_t SolveRulingOutModels(SatSolver& sat, int32_t times, int64_t maxConflicts) {
+    SatSolver::Limits limits;
+    limits.maxConflicts = maxConflicts;
+    int32_t found = 0;
+    for (; found < times && sat.Solve(limits) == SatSolver::Result::Satisfiable; ++found) {
+        std::vector<SatSolver::Lit> other;
+        for (SatSolver::Var v = 0; v < sat.NumVars(); ++v) {
+            other.push_back(SatSolver::MakeLit(v, !sat.ModelValue(v)));
+        }
+        sat.AddClause(other);
+    }
+    return found;
+}
+
 }  // namespace LevelTools

@@ -18,23 +18,6 @@ namespace {
 using Lit = SatSolver::Lit;
 using Var = SatSolver::Var;
 
-// Solves up to `times` times, ruling out each model found, so that the walks must follow the
-// solver from one solve to the next as well; 300 conflicts a solve, as some of these formulas take
-// far longer to settle. Returns how many models were found.
-int32_t SolveRulingOutModels(SatSolver& sat, int32_t times) {
-    SatSolver::Limits limits;
-    limits.maxConflicts = 300;
-    int32_t found = 0;
-    for (; found < times && sat.Solve(limits) == SatSolver::Result::Satisfiable; ++found) {
-        std::vector<Lit> other;
-        for (Var v = 0; v < sat.NumVars(); ++v) {
-            other.push_back(SatSolver::MakeLit(v, !sat.ModelValue(v)));
-        }
-        sat.AddClause(other);
-    }
-    return found;
-}
-
 TEST(LineFrontierTest, AdvisesOnlyOpenEdgesAtTheTipsOfTheCurrentWalks) {
     RandomSource random(5);
     int64_t conflicts = 0;
@@ -56,7 +39,8 @@ TEST(LineFrontierTest, AdvisesOnlyOpenEdgesAtTheTipsOfTheCurrentWalks) {
             advised += advice >= 0 ? 1 : 0;
             return advice;
         });
-        resolved += SolveRulingOutModels(formula.sat, 3);
+        // Some of these formulas take far longer to settle than 300 conflicts.
+        resolved += SolveRulingOutModels(formula.sat, 3, 300);
         conflicts += formula.sat.GetStats().conflicts;
     }
     EXPECT_EQ(fault, "");
@@ -89,7 +73,7 @@ TEST(LineFrontierTest, AdvisesAsAFreshFrontierWouldAtEveryDecision) {
             conflictsBefore = formula.sat.GetStats().conflicts;
             return advice;
         });
-        SolveRulingOutModels(formula.sat, 3);
+        SolveRulingOutModels(formula.sat, 3, 300);
     }
     EXPECT_EQ(fault, "");
     EXPECT_GT(compared, 1000);

@@ -347,15 +347,7 @@ TEST(SatSolverTest, ReportsHowFarItWentBackSoValuesSeenBelowItStillHold) {
             }
             return open;
         });
-        // Ruling each model out makes the next solve start where the last one ended.
-        for (int32_t solve = 0; solve < 3 && sat.Solve() == SatSolver::Result::Satisfiable;
-             ++solve) {
-            Clause other;
-            for (SatSolver::Var v = 0; v < sat.NumVars(); ++v) {
-                other.push_back(SatSolver::MakeLit(v, !sat.ModelValue(v)));
-            }
-            sat.AddClause(other);
-        }
+        SolveRulingOutModels(sat, 3, -1);
     }
     EXPECT_EQ(fault, "");
     EXPECT_GT(checks, 1000);
